@@ -1,0 +1,202 @@
+#include "engine/json/ConfigReader.h"
+
+#include <climits>
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace engine::json {
+
+std::string ConfigError::toString() const {
+    std::string text = file;
+    if (!path.empty()) {
+        text += ": " + path;
+    }
+    return text + ": " + message;
+}
+
+namespace {
+void addOnce(std::vector<ConfigError>& list, ConfigError error) {
+    for (const auto& existing : list) {
+        if (existing.path == error.path && existing.message == error.message) {
+            return;
+        }
+    }
+    list.push_back(std::move(error));
+}
+}  // namespace
+
+void ConfigReport::add(const std::string& path, const std::string& message) {
+    addOnce(m_errors, {m_file, path, message});
+}
+
+void ConfigReport::warn(const std::string& path, const std::string& message) {
+    addOnce(m_warnings, {m_file, path, message});
+}
+
+std::string ConfigReport::toString() const {
+    std::string text;
+    for (const auto& error : m_errors) {
+        text += error.toString();
+        text += '\n';
+    }
+    for (const auto& warning : m_warnings) {
+        text += "warning: " + warning.toString();
+        text += '\n';
+    }
+    return text;
+}
+
+bool parseDocument(const std::string& text, rapidjson::Document& document, ConfigReport& report) {
+    document.Parse(text.c_str(), text.size());
+    if (!document.HasParseError()) {
+        return true;
+    }
+    report.add("", "invalid JSON at byte " + std::to_string(document.GetErrorOffset()) + ": " +
+                       rapidjson::GetParseError_En(document.GetParseError()));
+    return false;
+}
+
+std::string describe(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    std::string text(buffer.GetString(), buffer.GetSize());
+    constexpr std::size_t kLimit = 60;
+    if (text.size() > kLimit) {
+        text = text.substr(0, kLimit) + "...";
+    }
+    return text;
+}
+
+JsonNode JsonNode::operator[](const char* key) const {
+    std::string childPath = m_path.empty() ? std::string(key) : m_path + "." + key;
+    const rapidjson::Value* child = nullptr;
+    if (m_value && m_value->IsObject()) {
+        auto member = m_value->FindMember(key);
+        if (member != m_value->MemberEnd()) {
+            child = &member->value;
+        }
+    }
+    return JsonNode(child, std::move(childPath), *m_report);
+}
+
+JsonNode JsonNode::at(rapidjson::SizeType index) const {
+    const rapidjson::Value* child = nullptr;
+    if (m_value && m_value->IsArray() && index < m_value->Size()) {
+        child = &(*m_value)[index];
+    }
+    return JsonNode(child, m_path + "[" + std::to_string(index) + "]", *m_report);
+}
+
+rapidjson::SizeType JsonNode::size() const {
+    if (isArray()) {
+        return m_value->Size();
+    }
+    if (isObject()) {
+        return m_value->MemberCount();
+    }
+    return 0;
+}
+
+std::vector<std::string> JsonNode::keys() const {
+    std::vector<std::string> names;
+    if (isObject()) {
+        for (const auto& member : m_value->GetObject()) {
+            names.emplace_back(member.name.GetString(), member.name.GetStringLength());
+        }
+    }
+    return names;
+}
+
+void JsonNode::reportMissingOrWrongType(const char* expected) const {
+    if (m_value == nullptr) {
+        const auto dot = m_path.find_last_of('.');
+        const std::string key = dot == std::string::npos ? m_path : m_path.substr(dot + 1);
+        error(std::string("required key is missing; add \"") + key + "\" with " + expected);
+    } else {
+        error(std::string("expected ") + expected + ", found " + describe(*m_value));
+    }
+}
+
+std::optional<int> JsonNode::requireInt() const {
+    if (m_value && m_value->IsInt()) {
+        return m_value->GetInt();
+    }
+    reportMissingOrWrongType("an integer");
+    return std::nullopt;
+}
+
+std::optional<double> JsonNode::requireNumber() const {
+    if (m_value && m_value->IsNumber()) {
+        return m_value->GetDouble();
+    }
+    reportMissingOrWrongType("a number");
+    return std::nullopt;
+}
+
+std::optional<bool> JsonNode::requireBool() const {
+    if (m_value && m_value->IsBool()) {
+        return m_value->GetBool();
+    }
+    reportMissingOrWrongType("true or false");
+    return std::nullopt;
+}
+
+std::optional<std::string> JsonNode::requireString() const {
+    if (m_value && m_value->IsString()) {
+        return std::string(m_value->GetString(), m_value->GetStringLength());
+    }
+    reportMissingOrWrongType("a string");
+    return std::nullopt;
+}
+
+bool JsonNode::requireObject() const {
+    if (isObject()) {
+        return true;
+    }
+    reportMissingOrWrongType("an object");
+    return false;
+}
+
+bool JsonNode::requireArray() const {
+    if (isArray()) {
+        return true;
+    }
+    reportMissingOrWrongType("an array");
+    return false;
+}
+
+int JsonNode::intOr(int fallback) const {
+    return m_value ? requireInt().value_or(fallback) : fallback;
+}
+
+bool JsonNode::boolOr(bool fallback) const {
+    return m_value ? requireBool().value_or(fallback) : fallback;
+}
+
+std::string JsonNode::stringOr(const std::string& fallback) const {
+    return m_value ? requireString().value_or(fallback) : fallback;
+}
+
+std::optional<std::vector<int>> JsonNode::requireIntArray() const {
+    if (!requireArray()) {
+        return std::nullopt;
+    }
+    std::vector<int> values;
+    bool allInts = true;
+    for (rapidjson::SizeType i = 0; i < size(); ++i) {
+        if (auto v = at(i).requireInt()) {
+            values.push_back(*v);
+        } else {
+            allInts = false;
+        }
+    }
+    if (!allInts) {
+        return std::nullopt;
+    }
+    return values;
+}
+
+}  // namespace engine::json

@@ -1,0 +1,114 @@
+#include "game/slot/GameModeManager.h"
+
+#include <algorithm>
+
+#include "game/app/CustomEvents.h"
+
+namespace {
+template <typename Map>
+auto* findEntry(Map& map, GameMode mode) {
+    auto found = map.find(mode);
+    return found == map.end() ? nullptr : &found->second;
+}
+}  // namespace
+
+GameModeManager::GameModeManager(engine::EventDispatcher& eventDispatcher)
+    : m_eventDispatcher(eventDispatcher) {
+    m_transitionStack.push_back(baseTransition());
+}
+
+TriggerTransition GameModeManager::baseTransition() {
+    return {-1, -1, GameMode::Default, nullptr, TransitionType::Direct, {}};
+}
+
+void GameModeManager::setLevelData(const LevelData* levelData) {
+    reset();
+    m_levelData = levelData;
+    configGameModeData(GameMode::Default);
+}
+
+void GameModeManager::reset() {
+    m_transitionStack.clear();
+    m_transitionStack.push_back(baseTransition());
+    m_freeSpinsLeft = 0;
+    m_levelData = nullptr;
+    m_currentTiles = nullptr;
+    m_currentTriggers = nullptr;
+    m_currentWinlines = nullptr;
+    m_currentRowCountPerReel = nullptr;
+}
+
+void GameModeManager::configGameModeData(GameMode mode) {
+    if (m_levelData != nullptr) {
+        const LevelData& level = *m_levelData;
+        m_currentTiles = findEntry(level.tiles, mode);
+        m_currentTriggers = findEntry(level.triggers, mode);
+        auto* winlines = findEntry(level.winlines, mode);
+        m_currentWinlines = winlines ? winlines->get() : nullptr;
+        auto* rows = findEntry(level.rowCountsPerReel, mode);
+        m_currentRowCountPerReel = rows ? rows->get() : nullptr;
+    }
+    GameMode payload = mode;
+    m_eventDispatcher.dispatchCustomEvent(events::GAME_MODE_CHANGED_EVENT, &payload);
+}
+
+UpdatedTransitions GameModeManager::updateGameMode(
+    const std::vector<TriggerTransition>& newTransitions) {
+    m_pendingTransitions.insert(m_pendingTransitions.end(), newTransitions.begin(),
+                                newTransitions.end());
+    const TriggerTransition current = m_transitionStack.back();
+    UpdatedTransitions result;
+
+    if (!m_pendingTransitions.empty()) {
+        // The back holds the smallest priority of the newest batch: newer batches first.
+        TriggerTransition next = m_pendingTransitions.back();
+        m_pendingTransitions.pop_back();
+        if (next.targetMode == GameMode::FreeSpin) {
+            m_freeSpinsLeft += next.actionProperties ? next.actionProperties->freeSpinCount : 0;
+            if (current.targetMode != GameMode::FreeSpin) {
+                result.startedTransition = std::make_shared<TriggerTransition>(next);
+            }
+        } else {
+            result.startedTransition = std::make_shared<TriggerTransition>(next);
+        }
+    }
+
+    if (current.targetMode == GameMode::FreeSpin) {
+        // Ends on the last spin; a round entered with no spins at all ends at once rather
+        // than counting below zero for ever.
+        const int before = m_freeSpinsLeft;
+        m_freeSpinsLeft = std::max(0, m_freeSpinsLeft - 1);
+        if (before <= 1) {
+            result.endedTransition = std::make_shared<TriggerTransition>(current);
+        }
+    } else if (current.targetMode == GameMode::BonusGame) {
+        result.endedTransition = std::make_shared<TriggerTransition>(current);
+    }
+
+    if (result.endedTransition && m_transitionStack.size() > 1) {
+        m_transitionStack.pop_back();
+    }
+    if (result.startedTransition) {
+        m_transitionStack.push_back(*result.startedTransition);
+    }
+    if (result.startedTransition || result.endedTransition) {
+        configGameModeData(getCurrentGameMode());
+    }
+    m_eventDispatcher.dispatchCustomEvent(events::UPDATE_FREE_SPIN_COUNT, this);
+    return result;
+}
+
+std::string GameModeManager::getBonusGameName() const {
+    const TriggerTransition& current = m_transitionStack.back();
+    return current.actionProperties ? current.actionProperties->bonusGame : std::string();
+}
+
+void GameModeManager::setFreeSpinsLeft(int freeSpins) {
+    m_freeSpinsLeft = freeSpins;
+    m_eventDispatcher.dispatchCustomEvent(events::UPDATE_FREE_SPIN_COUNT, this);
+}
+
+bool GameModeManager::isFreeSpinModePending() const {
+    return std::any_of(m_pendingTransitions.begin(), m_pendingTransitions.end(),
+                       [](const TriggerTransition& t) { return t.targetMode == GameMode::FreeSpin; });
+}

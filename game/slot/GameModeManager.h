@@ -1,0 +1,49 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/events/EventDispatcher.h"
+#include "game/slot/LevelData.h"
+#include "game/slot/TriggerData.h"
+
+// Decides which game mode is current: starts at most one new mode per update, keeps the
+// other fired transitions pending, counts free spins down and ends free-spin and bonus modes.
+class GameModeManager {
+public:
+    explicit GameModeManager(engine::EventDispatcher& eventDispatcher);
+
+    void setLevelData(const LevelData* levelData);
+    void reset();
+    void configGameModeData(GameMode mode);
+    UpdatedTransitions updateGameMode(const std::vector<TriggerTransition>& newTransitions);
+
+    GameMode getCurrentGameMode() const { return m_transitionStack.back().targetMode; }
+    TriggerTransition getCurrentTriggerTransition() const { return m_transitionStack.back(); }
+    std::string getBonusGameName() const;
+    int getFreeSpinsLeft() const { return m_freeSpinsLeft; }
+    void setFreeSpinsLeft(int freeSpins);
+    bool isFreeSpinModePending() const;
+    bool isThereAnyPendingTransitions() const { return !m_pendingTransitions.empty(); }
+
+    const std::vector<SlotTile>* getCurrentTiles() const { return m_currentTiles; }
+    const std::vector<Trigger>* getCurrentTriggers() const { return m_currentTriggers; }
+    const Winlines* getCurrentWinlines() const { return m_currentWinlines; }
+    const RowCounts* getCurrentRowCountPerReel() const { return m_currentRowCountPerReel; }
+    const LevelData* getLevelData() const { return m_levelData; }
+    engine::EventDispatcher& getEventDispatcher() const { return m_eventDispatcher; }
+
+    static TriggerTransition baseTransition();
+
+private:
+    engine::EventDispatcher& m_eventDispatcher;
+    int m_freeSpinsLeft = 0;
+    const LevelData* m_levelData = nullptr;
+    const std::vector<SlotTile>* m_currentTiles = nullptr;
+    const std::vector<Trigger>* m_currentTriggers = nullptr;
+    const Winlines* m_currentWinlines = nullptr;
+    const RowCounts* m_currentRowCountPerReel = nullptr;
+    std::deque<TriggerTransition> m_pendingTransitions;
+    std::deque<TriggerTransition> m_transitionStack;
+};

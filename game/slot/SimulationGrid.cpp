@@ -1,0 +1,109 @@
+#include "game/slot/SimulationGrid.h"
+
+#include <algorithm>
+
+#include "game/slot/RandomNumberGenerator.h"
+
+void SimulationGrid::configure(const std::vector<int>* rowCounts) {
+    m_rowCounts = rowCounts;
+    const std::size_t reels = rowCounts ? rowCounts->size() : 0;
+    m_reels.assign(reels, {});
+    m_topOffsets.assign(reels, 0);
+    m_bottomOffsets.assign(reels, 0);
+    m_topRowIndex = -1;
+    m_maxBottomOffset = 0;
+    m_multiplierDataArray.clear();
+    m_mysteryDataArray.clear();
+}
+
+void SimulationGrid::generateGrid() {
+    m_topRowIndex = -1;
+    for (int reel = 0; reel < getReelsCount(); ++reel) {
+        m_reels[reel].clear();
+        for (int i = 0; i < (*m_rowCounts)[reel]; ++i) {
+            addSimulationTile(reel);
+        }
+    }
+}
+
+void SimulationGrid::addSimulationTile(int reel) {
+    SimulationTile tile = m_generator.generateSimulationTile(false);
+    if (tile.slotTile != nullptr && tile.slotTile->extraFlags.stackedSingle) {
+        // A single-stack shows as that many separate one-cell copies.
+        const int copies = tile.height;
+        tile.height = 1;
+        for (int i = 0; i < copies; ++i) {
+            m_reels[reel].push_back(tile);
+        }
+        return;
+    }
+    m_reels[reel].push_back(tile);
+}
+
+void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
+    const int reels = getReelsCount();
+    m_topOffsets.resize(reels);
+    m_bottomOffsets.resize(reels);
+    m_topRowIndex = 1;
+    m_maxBottomOffset = 0;
+    m_multiplierDataArray.clear();
+    m_mysteryDataArray.clear();
+    m_generator.reGenerateMysteryReplacingSlotTile();
+
+    for (int reel = 0; reel < reels; ++reel) {
+        m_cellScratch.clear();
+        for (const SimulationTile& tile : m_reels[reel]) {
+            for (int h = 0; h < tile.height; ++h) {
+                m_cellScratch.push_back(&tile);
+            }
+        }
+        const int cells = static_cast<int>(m_cellScratch.size());
+        const int rows = grid.getRowsCountForReel(reel);
+        const int windowStart =
+            RandomNumberGenerator::getRandomInteger(0, cells - (*m_rowCounts)[reel]);
+        m_topOffsets[reel] = windowStart;
+        m_topRowIndex = std::max(m_topRowIndex, windowStart);
+        m_bottomOffsets[reel] = cells - (windowStart + rows);
+        m_maxBottomOffset = std::max(m_maxBottomOffset, m_bottomOffsets[reel]);
+
+        for (int row = 0; row < rows; ++row) {
+            SimulationTile visible = *m_cellScratch[windowStart + row];
+            if (visible.slotTile != nullptr && visible.slotTile->extraFlags.mystery &&
+                m_generator.getMysteryReplacingTile() != nullptr) {
+                visible = m_generator.generateMysteryReplacingSimulationTile();
+                m_mysteryDataArray.push_back({visible, {reel, row}});
+            }
+            grid.setSlotTile(visible.slotTile, reel, row);
+            if (visible.hasMultiplier) {
+                m_multiplierDataArray.push_back(
+                    {visible.slotTile, {reel, row}, visible.slotTile->extraFlags.multiplier->value});
+            }
+        }
+    }
+}
+
+void SimulationGrid::normaliseGrid() {
+    for (int reel = 0; reel < getReelsCount(); ++reel) {
+        for (int above = m_topOffsets[reel]; above < m_topRowIndex; ++above) {
+            m_reels[reel].push_front(m_generator.generateShortTile());
+        }
+        for (int below = m_bottomOffsets[reel]; below < m_maxBottomOffset; ++below) {
+            m_reels[reel].push_back(m_generator.generateShortTile());
+        }
+    }
+}
+
+const SimulationTile& SimulationGrid::getSimulationTileByPosition(
+    const TilePosition& position) const {
+    const int targetCell = m_topRowIndex + position.row;
+    if (position.reel >= 0 && position.reel < getReelsCount()) {
+        int cell = 0;
+        for (const SimulationTile& tile : m_reels[position.reel]) {
+            if (targetCell >= cell && targetCell < cell + tile.height) {
+                return tile;
+            }
+            cell += tile.height;
+        }
+    }
+    return m_reels[0].front();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "game/slot/SlotGrid.h"
+#include "game/slot/TileGenerator.h"
+
+// The generated reel strips of one spin and the window on each strip that became visible.
+// The reel presentation draws the strips, so offsets and padding are part of the contract.
+class SimulationGrid {
+public:
+    explicit SimulationGrid(TileGenerator& generator) : m_generator(generator) {}
+
+    void configure(const std::vector<int>* rowCounts);
+    void generateGrid();
+    void extractSlotGrid(SlotGrid& grid);
+    void normaliseGrid();
+
+    int getReelsCount() const { return static_cast<int>(m_reels.size()); }
+    int getTopRowIndex() const { return m_topRowIndex; }
+    int getMaxBottomOffset() const { return m_maxBottomOffset; }
+    int getSimulationTilesCount(int reel) const { return static_cast<int>(m_reels[reel].size()); }
+    const SimulationTile& getSimulationTile(int reel, int index) const {
+        return m_reels[reel][index];
+    }
+    const SimulationTile& getSimulationTileByPosition(const TilePosition& position) const;
+    const std::vector<int>& getTopOffsets() const { return m_topOffsets; }
+    const std::vector<int>& getBottomOffsets() const { return m_bottomOffsets; }
+    const std::vector<MultiplierTile>& getMultiplierDataArray() const {
+        return m_multiplierDataArray;
+    }
+    const std::vector<MysteryTileData>& getMysteryDataArray() const { return m_mysteryDataArray; }
+
+private:
+    void addSimulationTile(int reel);
+
+    TileGenerator& m_generator;
+    const std::vector<int>* m_rowCounts = nullptr;
+    std::vector<std::deque<SimulationTile>> m_reels;
+    std::vector<int> m_topOffsets;
+    std::vector<int> m_bottomOffsets;
+    int m_topRowIndex = -1;
+    int m_maxBottomOffset = 0;
+    std::vector<MultiplierTile> m_multiplierDataArray;
+    std::vector<MysteryTileData> m_mysteryDataArray;
+    std::vector<const SimulationTile*> m_cellScratch;
+};

@@ -1,0 +1,122 @@
+#include "game/slot/TileGenerator.h"
+
+#include <algorithm>
+
+#include "game/slot/RandomNumberGenerator.h"
+
+namespace {
+const std::vector<int>* stackHeights(const SlotTile& tile) {
+    if (tile.extraFlags.stacked) {
+        return &tile.extraFlags.stacked->heights;
+    }
+    if (tile.extraFlags.stackedSingle) {
+        return &tile.extraFlags.stackedSingle->heights;
+    }
+    return nullptr;
+}
+
+bool canBeShort(const SlotTile& tile) {
+    const std::vector<int>* heights = stackHeights(tile);
+    return heights == nullptr || heights->empty() ||
+           std::find(heights->begin(), heights->end(), 1) != heights->end();
+}
+}  // namespace
+
+const SlotTile* TileGenerator::generateRandomTile(const std::vector<const SlotTile*>& tiles,
+                                                  double totalWeight, const Weights& weights) {
+    if (tiles.empty()) {
+        return nullptr;
+    }
+    const double r = RandomNumberGenerator::getRandomNumber(0.0, totalWeight);
+    double runningSum = 0.0;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        runningSum += weights[i].second;
+        if (runningSum > r) {
+            return tiles[i];
+        }
+    }
+    return tiles.back();
+}
+
+void TileGenerator::setCurrentTiles(const std::vector<SlotTile>* tiles) {
+    m_currentTiles.clear();
+    m_weights.clear();
+    m_teaserWeights.clear();
+    m_totalWeight = 0.0;
+    m_teaserTotalWeight = 0.0;
+    m_hasShortTile = false;
+    if (tiles != nullptr) {
+        for (const SlotTile& tile : *tiles) {
+            const float weight = tile.probability;
+            const bool teased = tile.extraFlags.anyExtraFlagConfigured || tile.isHighestPaying;
+            const float teaserWeight =
+                teased ? static_cast<float>(weight * m_teaserStripMultiplier) : weight;
+            m_weights.emplace_back(tile.id, weight);
+            m_teaserWeights.emplace_back(tile.id, teaserWeight);
+            m_totalWeight += weight;
+            m_teaserTotalWeight += teaserWeight;
+            m_currentTiles.push_back(&tile);
+            m_hasShortTile = m_hasShortTile || canBeShort(tile);
+        }
+    }
+    updateMysteryReplacingTiles();
+}
+
+const SlotTile* TileGenerator::generateTile(bool teaser) const {
+    return teaser ? generateRandomTile(m_currentTiles, m_teaserTotalWeight, m_teaserWeights)
+                  : generateRandomTile(m_currentTiles, m_totalWeight, m_weights);
+}
+
+SimulationTile TileGenerator::generateSimulationTileFromSlotTile(const SlotTile* tile) const {
+    SimulationTile result{tile, 1, false};
+    if (tile == nullptr) {
+        return result;
+    }
+    const std::vector<int>* heights = stackHeights(*tile);
+    if (heights != nullptr && !heights->empty()) {
+        const int last = static_cast<int>(heights->size()) - 1;
+        result.height = (*heights)[RandomNumberGenerator::getRandomInteger(0, last)];
+    }
+    if (tile->extraFlags.multiplier) {
+        result.hasMultiplier =
+            tile->extraFlags.multiplier->probability >= RandomNumberGenerator::getRandomPercent();
+    }
+    return result;
+}
+
+SimulationTile TileGenerator::generateShortTile() const {
+    if (!m_hasShortTile) {
+        // Every tile of the mode is stacked taller than one cell: drawing until a short one
+        // comes up would never end, so cut the draw to one cell instead.
+        SimulationTile tile = generateSimulationTile(false);
+        tile.height = 1;
+        return tile;
+    }
+    SimulationTile tile;
+    do {
+        tile = generateSimulationTile(false);
+    } while (tile.height != 1);
+    return tile;
+}
+
+void TileGenerator::updateMysteryReplacingTiles() {
+    m_mysteryReplacingTiles.clear();
+    m_mysteryWeights.clear();
+    m_mysteryTotalWeight = 0.0;
+    for (std::size_t i = 0; i < m_currentTiles.size(); ++i) {
+        const SlotTile* tile = m_currentTiles[i];
+        const ExtraflagsContainer& flags = tile->extraFlags;
+        if (flags.mystery || flags.ruby || flags.notSubstituteWild || flags.stacked ||
+            flags.stackedSingle || flags.expanding || flags.expandingSingle) {
+            continue;
+        }
+        m_mysteryReplacingTiles.push_back(tile);
+        m_mysteryWeights.push_back(m_weights[i]);
+        m_mysteryTotalWeight += m_weights[i].second;
+    }
+}
+
+void TileGenerator::reGenerateMysteryReplacingSlotTile() {
+    m_mysteryReplacingTile =
+        generateRandomTile(m_mysteryReplacingTiles, m_mysteryTotalWeight, m_mysteryWeights);
+}

@@ -1,0 +1,161 @@
+#include "game/slot/WinDetector.h"
+
+#include <algorithm>
+
+#include "game/slot/UniqueTileExtractor.h"
+#include "game/slot/WinRules.h"
+
+namespace {
+const Winlines kNoWinlines;
+
+bool containsPosition(const std::vector<TilePosition>& positions, TilePosition position) {
+    return std::find(positions.begin(), positions.end(), position) != positions.end();
+}
+}  // namespace
+
+void WinDetector::detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& multipliers) {
+    m_expandedTiles.clear();
+    m_winDataArray.clear();
+    checkForWin(grid);
+    if (!m_winDataArray.empty() && expandIfNecessary(grid)) {
+        m_winDataArray.clear();
+        checkForWin(grid);
+    }
+    if (m_winDataArray.empty()) {
+        return;
+    }
+    applyWinMultipliers(multipliers, grid);
+    m_outcomeStorage.addWin(m_winDataArray);
+}
+
+void WinDetector::checkForWin(const SlotGrid& grid) {
+    const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
+    UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
+    m_collected.clear();
+    for (const SlotTile* tile : m_uniqueTiles) {
+        if (tile->winRule) {
+            tile->winRule->appendWins(tile, grid, winlines, m_collected);
+        }
+    }
+    if (!m_collected.empty()) {
+        filterWinData(m_collected);
+    }
+}
+
+void WinDetector::filterWinData(std::vector<WinData>& wins) {
+    std::stable_sort(wins.begin(), wins.end(),
+                     [](const WinData& a, const WinData& b) { return a.winlineId > b.winlineId; });
+    for (WinData& win : wins) {
+        const bool isLineWin = win.winlineId != -1;
+        if (isLineWin && !m_winDataArray.empty() &&
+            m_winDataArray.back().winlineId == win.winlineId) {
+            if (win.credits > m_winDataArray.back().credits) {
+                m_winDataArray.back() = std::move(win);
+            }
+            continue;
+        }
+        m_winDataArray.push_back(std::move(win));
+    }
+}
+
+bool WinDetector::expandIfNecessary(SlotGrid& grid) {
+    std::stable_sort(m_winDataArray.begin(), m_winDataArray.end(),
+                     [](const WinData& a, const WinData& b) { return a.credits > b.credits; });
+    for (const WinData& win : m_winDataArray) {
+        for (const TilePosition& position : win.positions) {
+            const SlotTile* cell = grid.getSlotTile(position.reel, position.row);
+            if (cell == nullptr || (cell != win.tile && !cell->extraFlags.wild)) {
+                continue;
+            }
+            if (!cell->extraFlags.isExpanding()) {
+                continue;
+            }
+            const bool reelDone =
+                std::any_of(m_expandedTiles.begin(), m_expandedTiles.end(),
+                            [&](const ExpandedTile& e) { return e.reel == position.reel; });
+            if (reelDone) {
+                continue;
+            }
+            ExpandedTile expanded{position.reel, position.row, false, {}};
+            bool rowLeft = false;
+            for (int row = 0; row < grid.getRowsCountForReel(position.reel); ++row) {
+                if (row == position.row) {
+                    continue;
+                }
+                const SlotTile* other = grid.getSlotTile(position.reel, row);
+                if (other != nullptr && other->extraFlags.notSubstituteWild) {
+                    rowLeft = true;
+                    continue;
+                }
+                grid.setSlotTile(cell, position.reel, row);
+                expanded.rows.push_back(row);
+            }
+            if (!expanded.rows.empty()) {
+                expanded.perCellExpansion =
+                    rowLeft || cell->extraFlags.expandingSingle != nullptr;
+                m_expandedTiles.push_back(std::move(expanded));
+            }
+        }
+    }
+    return !m_expandedTiles.empty();
+}
+
+void WinDetector::applyWinMultipliers(const std::vector<MultiplierTile>& multipliers,
+                                      const SlotGrid& grid) {
+    if (multipliers.empty() || m_winlines == nullptr) {
+        return;
+    }
+    for (WinData& win : m_winDataArray) {
+        if (win.winlineId == -1) {
+            continue;
+        }
+        const Winline& winline = (*m_winlines)[win.winlineId];
+        int sum = 0;
+        for (int reel = 0; reel < static_cast<int>(winline.size()); ++reel) {
+            const TilePosition cellPosition{reel, winline[reel]};
+            const SlotTile* cell = grid.getSlotTile(reel, winline[reel]);
+            for (const MultiplierTile& multiplier : multipliers) {
+                if (multiplier.position != cellPosition || multiplier.slotTile != cell) {
+                    continue;
+                }
+                if (!cell->extraFlags.multiplier->involvedInWin ||
+                    containsPosition(win.positions, cellPosition)) {
+                    sum += multiplier.value;
+                }
+                break;
+            }
+        }
+        if (sum > 0) {
+            win.multiplier = sum;
+            win.credits *= sum;
+        }
+    }
+}
+
+std::vector<std::vector<int>> WinDetector::getLineBasedWins() const {
+    std::vector<std::vector<int>> lines;
+    if (m_winlines == nullptr) {
+        return lines;
+    }
+    for (const WinData& win : m_winDataArray) {
+        if (win.winlineId != -1) {
+            lines.push_back((*m_winlines)[win.winlineId]);
+        }
+    }
+    return lines;
+}
+
+void RubyDetector::detectRubies(const SlotGrid& grid) const {
+    m_positions.clear();
+    for (int reel = 0; reel < grid.getReelsCount(); ++reel) {
+        for (int row = 0; row < grid.getRowsCountForReel(reel); ++row) {
+            const SlotTile* tile = grid.getSlotTile(reel, row);
+            if (tile != nullptr && tile->extraFlags.ruby) {
+                m_positions.push_back({reel, row});
+            }
+        }
+    }
+    if (!m_positions.empty()) {
+        m_outcomeStorage.addRubies(m_positions);
+    }
+}

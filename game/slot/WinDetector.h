@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "game/slot/IOutcomeStorage.h"
+#include "game/slot/LevelData.h"
+#include "game/slot/SlotGrid.h"
+#include "game/slot/TileGenerator.h"
+#include "game/slot/WinData.h"
+
+// Finds every paying combination of a grid, expands winning expanding tiles, applies
+// multipliers and reports the wins.
+class WinDetector {
+public:
+    explicit WinDetector(IOutcomeStorage& outcomeStorage) : m_outcomeStorage(outcomeStorage) {}
+
+    void setWinlines(const Winlines* winlines) { m_winlines = winlines; }
+    void detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& multipliers);
+
+    const std::vector<WinData>& getWinDataArray() const { return m_winDataArray; }
+    const std::vector<ExpandedTile>& getExpandedTiles() const { return m_expandedTiles; }
+    std::vector<std::vector<int>> getLineBasedWins() const;
+
+private:
+    void checkForWin(const SlotGrid& grid);
+    void filterWinData(std::vector<WinData>& wins);
+    bool expandIfNecessary(SlotGrid& grid);
+    void applyWinMultipliers(const std::vector<MultiplierTile>& multipliers,
+                             const SlotGrid& grid);
+
+    const Winlines* m_winlines = nullptr;
+    IOutcomeStorage& m_outcomeStorage;
+    std::vector<WinData> m_winDataArray;
+    std::vector<ExpandedTile> m_expandedTiles;
+    std::vector<WinData> m_collected;
+    std::vector<const SlotTile*> m_uniqueTiles;
+};
+
+class RubyDetector {
+public:
+    explicit RubyDetector(IOutcomeStorage& outcomeStorage) : m_outcomeStorage(outcomeStorage) {}
+    void detectRubies(const SlotGrid& grid) const;
+
+private:
+    IOutcomeStorage& m_outcomeStorage;
+    mutable std::vector<TilePosition> m_positions;
+};
