@@ -128,6 +128,8 @@ bool EventDispatcher::hasCustomEventListeners(const std::string& eventName) cons
                        [](const Listener& l) { return !l.removed; });
 }
 
-std::size_t EventDispatcher::getListenerCount() const { return m_eventNameById.size(); }
+std::size_t EventDispatcher::getListenerCount() const {
+    return m_eventNameById.size();
+}
 
 }  // namespace engine

@@ -64,7 +64,9 @@ private:
 };
 
 // "Value" payloads travel in the pointer slot itself; nothing is pointed to.
-inline void* payloadFromValue(std::intptr_t value) { return reinterpret_cast<void*>(value); }
+inline void* payloadFromValue(std::intptr_t value) {
+    return reinterpret_cast<void*>(value);
+}
 inline std::intptr_t payloadToValue(const void* payload) {
     return reinterpret_cast<std::intptr_t>(payload);
 }

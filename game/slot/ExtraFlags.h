@@ -62,8 +62,8 @@ struct ExtraflagsContainer {
     bool anyExtraFlagConfigured = false;
 
     bool isAnyExtraFlagConfigured() const {
-        return ruby || expanding || expandingSingle || sticky || multiplier || reSpin ||
-               stacked || stackedSingle || reelLocation || wild || notSubstituteWild || mystery;
+        return ruby || expanding || expandingSingle || sticky || multiplier || reSpin || stacked ||
+               stackedSingle || reelLocation || wild || notSubstituteWild || mystery;
     }
     bool isExpanding() const { return expanding || expandingSingle; }
 };

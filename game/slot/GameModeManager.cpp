@@ -109,6 +109,7 @@ void GameModeManager::setFreeSpinsLeft(int freeSpins) {
 }
 
 bool GameModeManager::isFreeSpinModePending() const {
-    return std::any_of(m_pendingTransitions.begin(), m_pendingTransitions.end(),
-                       [](const TriggerTransition& t) { return t.targetMode == GameMode::FreeSpin; });
+    return std::any_of(
+        m_pendingTransitions.begin(), m_pendingTransitions.end(),
+        [](const TriggerTransition& t) { return t.targetMode == GameMode::FreeSpin; });
 }

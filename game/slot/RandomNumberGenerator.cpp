@@ -10,9 +10,13 @@ std::mt19937 makeSeededFromDevice() {
 thread_local std::mt19937 t_engine = makeSeededFromDevice();
 }  // namespace
 
-std::mt19937& RandomNumberGenerator::engine() { return t_engine; }
+std::mt19937& RandomNumberGenerator::engine() {
+    return t_engine;
+}
 
-void RandomNumberGenerator::seed(std::uint32_t value) { t_engine.seed(value); }
+void RandomNumberGenerator::seed(std::uint32_t value) {
+    t_engine.seed(value);
+}
 
 double RandomNumberGenerator::getRandomNumber(double a, double b) {
     // Two 32-bit draws make one 64-bit fraction, as the standard real distribution does;

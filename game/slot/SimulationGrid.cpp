@@ -75,8 +75,9 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
             }
             grid.setSlotTile(visible.slotTile, reel, row);
             if (visible.hasMultiplier) {
-                m_multiplierDataArray.push_back(
-                    {visible.slotTile, {reel, row}, visible.slotTile->extraFlags.multiplier->value});
+                m_multiplierDataArray.push_back({visible.slotTile,
+                                                 {reel, row},
+                                                 visible.slotTile->extraFlags.multiplier->value});
             }
         }
     }

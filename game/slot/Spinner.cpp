@@ -19,7 +19,9 @@ Spinner::Spinner(GameModeManager& gameModeManager, IOutcomeStorage& outcomeStora
         1);
 }
 
-Spinner::~Spinner() { m_gameModeManager.getEventDispatcher().removeEventListener(m_modeListener); }
+Spinner::~Spinner() {
+    m_gameModeManager.getEventDispatcher().removeEventListener(m_modeListener);
+}
 
 void Spinner::spin() {
     m_simulationGrid.generateGrid();

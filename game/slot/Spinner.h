@@ -33,6 +33,7 @@ public:
     const TriggerDetector& getTriggerDetector() const { return m_triggerDetector; }
     const StickyTileProcessor& getStickyTileProcessor() const { return m_stickyTileProcessor; }
     TensionDetector& getTensionDetector() { return m_tensionDetector; }
+    const TensionDetector& getTensionDetector() const { return m_tensionDetector; }
     const RubyDetector& getRubyDetector() const { return m_rubyDetector; }
 
 private:

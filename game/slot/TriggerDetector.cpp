@@ -32,9 +32,9 @@ void TriggerDetector::detectTriggers(const SlotGrid& grid) {
         if (!data.triggered) {
             continue;
         }
-        m_triggerTransitions.push_back({trigger.tileId, trigger.priority,
-                                        trigger.changeGameModeTo, data.actionProperties,
-                                        trigger.transitionType, trigger.rewardOptions});
+        m_triggerTransitions.push_back({trigger.tileId, trigger.priority, trigger.changeGameModeTo,
+                                        data.actionProperties, trigger.transitionType,
+                                        trigger.rewardOptions});
         m_keptData.push_back(std::move(data));
     }
     if (!m_triggerTransitions.empty()) {
@@ -83,6 +83,7 @@ void TensionDetector::detectTension(const SlotGrid& grid) {
         if (position == -1 || position + 1 == grid.getReelsCount()) {
             continue;
         }
-        m_reelPosition = m_reelPosition == -1 ? position + 1 : std::min(m_reelPosition, position + 1);
+        m_reelPosition =
+            m_reelPosition == -1 ? position + 1 : std::min(m_reelPosition, position + 1);
     }
 }

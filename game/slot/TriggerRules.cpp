@@ -36,8 +36,7 @@ TriggerRuleByCountPerWinline::TriggerRuleByCountPerWinline(
     sortByCountDescending(m_rows);
 }
 
-TriggerData TriggerRuleByCountPerWinline::getTriggerData(const SlotTile* tile,
-                                                         const SlotGrid& grid,
+TriggerData TriggerRuleByCountPerWinline::getTriggerData(const SlotTile* tile, const SlotGrid& grid,
                                                          const Winlines& winlines) const {
     auto& positions = t_scratchPositions;
     for (std::size_t i = 0; i < winlines.size(); ++i) {

@@ -91,8 +91,7 @@ bool WinDetector::expandIfNecessary(SlotGrid& grid) {
                 expanded.rows.push_back(row);
             }
             if (!expanded.rows.empty()) {
-                expanded.perCellExpansion =
-                    rowLeft || cell->extraFlags.expandingSingle != nullptr;
+                expanded.perCellExpansion = rowLeft || cell->extraFlags.expandingSingle != nullptr;
                 m_expandedTiles.push_back(std::move(expanded));
             }
         }

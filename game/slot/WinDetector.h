@@ -25,8 +25,7 @@ private:
     void checkForWin(const SlotGrid& grid);
     void filterWinData(std::vector<WinData>& wins);
     bool expandIfNecessary(SlotGrid& grid);
-    void applyWinMultipliers(const std::vector<MultiplierTile>& multipliers,
-                             const SlotGrid& grid);
+    void applyWinMultipliers(const std::vector<MultiplierTile>& multipliers, const SlotGrid& grid);
 
     const Winlines* m_winlines = nullptr;
     IOutcomeStorage& m_outcomeStorage;

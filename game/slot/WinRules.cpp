@@ -54,8 +54,8 @@ WinRuleByCountPerGrid::WinRuleByCountPerGrid(std::vector<PayTableRowByCount> row
     sortRowsByCountDescending(m_rows);
 }
 
-void WinRuleByCountPerGrid::appendWins(const SlotTile* tile, const SlotGrid& grid,
-                                       const Winlines&, std::vector<WinData>& wins) const {
+void WinRuleByCountPerGrid::appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines&,
+                                       std::vector<WinData>& wins) const {
     auto& positions = t_scratchPositions;
     const int n = m_algorithm.match(tile, grid, positions);
     if (const PayTableRowByCount* row = firstRowReached(m_rows, n); row && n > 0) {

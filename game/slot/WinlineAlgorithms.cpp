@@ -21,17 +21,15 @@ int matchConsecutive(const SlotTile* tile, const SlotGrid& grid, const Winline& 
 
 }  // namespace
 
-int LeftToRightAlgorithm::match(const SlotTile* tile, const SlotGrid& grid,
-                                const Winline& winline,
+int LeftToRightAlgorithm::match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
                                 std::vector<TilePosition>& positions) const {
     return matchConsecutive(tile, grid, winline, positions, 0, +1);
 }
 
-int RightToLeftAlgorithm::match(const SlotTile* tile, const SlotGrid& grid,
-                                const Winline& winline,
+int RightToLeftAlgorithm::match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
                                 std::vector<TilePosition>& positions) const {
-    return matchConsecutive(tile, grid, winline, positions,
-                            static_cast<int>(winline.size()) - 1, -1);
+    return matchConsecutive(tile, grid, winline, positions, static_cast<int>(winline.size()) - 1,
+                            -1);
 }
 
 int NonConsecutiveAlgorithm::match(const SlotTile* tile, const SlotGrid& grid,

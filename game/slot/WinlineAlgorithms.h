@@ -7,8 +7,8 @@
 
 // A cell matches tile T when it holds T, or holds a wild and T accepts wild substitution.
 inline bool cellMatches(const SlotTile* cell, const SlotTile* tile) {
-    return cell == tile || (cell != nullptr && cell->extraFlags.wild &&
-                            !tile->extraFlags.notSubstituteWild);
+    return cell == tile ||
+           (cell != nullptr && cell->extraFlags.wild && !tile->extraFlags.notSubstituteWild);
 }
 
 // Counts matches of a tile along one winline. The const match() is what the rules call, so

@@ -1,0 +1,52 @@
+#include "tools/slotsim/Help.h"
+
+#include "tools/slotsim/DemoCommand.h"
+#include "tools/slotsim/ValidateCommand.h"
+
+namespace slotsim {
+
+const char* const kHelpText =
+    R"(slotsim - the slot machine workbench for game designers
+
+Usage:
+  slotsim validate DIR...
+      Checks each level folder's LevelConfig.json and prints every problem with its
+      JSON path, for example:
+        level1/LevelConfig.json: Tiles[3].Algorithm: unknown algorithm "LeftToRigth" ...
+      Warnings (unknown extra flags, trigger priorities that are not consecutive) do not
+      refuse a level. Exit status: 0 when every level is sound, 1 when any has an error.
+
+  slotsim demo DIR [--spins N] [--seed S] [--bet B]
+      Plays N spins (default 10) of the level in DIR and prints each grid, its wins,
+      expansions, triggers and mode changes, then the coins paid and won.
+      --seed S   reproduce a run (0 to 4294967295); without it a random seed is printed
+      --bet B    coins bet per paid spin (default 100); free spins cost nothing
+
+  slotsim --help
+      This text.
+
+Exit status 2 means the command line itself was wrong.
+)";
+
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << kHelpText;
+        return 2;
+    }
+    const std::string& command = args.front();
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kHelpText;
+        return 0;
+    }
+    if (command == "validate") {
+        return runValidate(rest, out, err);
+    }
+    if (command == "demo") {
+        return runDemo(rest, out, err);
+    }
+    err << "slotsim: unknown command \"" << command << "\" (see slotsim --help)\n";
+    return 2;
+}
+
+}  // namespace slotsim

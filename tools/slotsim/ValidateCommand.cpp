@@ -1,0 +1,57 @@
+#include "tools/slotsim/ValidateCommand.h"
+
+#include "engine/json/ConfigReader.h"
+#include "game/slot/LevelManager.h"
+#include "game/slot/LevelParser.h"
+#include "tools/slotsim/LevelFolder.h"
+
+namespace slotsim {
+
+int runValidate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << "slotsim validate: name at least one level folder (see slotsim --help)\n";
+        return 2;
+    }
+    int brokenLevels = 0;
+    for (const std::string& dir : args) {
+        if (dir.rfind("--", 0) == 0) {
+            err << "slotsim validate: unknown option " << dir << "\n";
+            return 2;
+        }
+        const std::string path = levelConfigPath(dir);
+        std::string readError;
+        auto text = readTextFile(path, readError);
+        if (!text) {
+            out << readError << "\n";
+            ++brokenLevels;
+            continue;
+        }
+        engine::json::ConfigReport report(path);
+        LevelManager levels;
+        const bool loaded = levels.load(*text, 0, report);
+        if (loaded) {
+            const LevelData& level = levels.getLevelData(0);
+            if (!LevelParser::arePrioritiesContiguous(level)) {
+                report.warn("Triggers",
+                            "the priorities of a mode's triggers are not consecutive "
+                            "whole numbers (1, 2, 3, ...)");
+            }
+            if (!LevelParser::isBonusHigherPriority(level)) {
+                report.warn("Triggers",
+                            "a bonus-game trigger does not come before the other "
+                            "triggers of its mode (give it a smaller Priority)");
+            }
+        }
+        out << report.toString();
+        if (loaded) {
+            out << path << ": ok\n";
+        } else {
+            ++brokenLevels;
+            out << path << ": " << report.errors().size() << " error"
+                << (report.errors().size() == 1 ? "" : "s") << ", level refused\n";
+        }
+    }
+    return brokenLevels == 0 ? 0 : 1;
+}
+
+}  // namespace slotsim
