@@ -10,8 +10,7 @@ namespace economy {
 std::optional<long long> requireInt64(const engine::json::JsonNode& node);
 
 // A required integer of at least `minimum`; a smaller value is reported with the value.
-std::optional<long long> requireInt64AtLeast(const engine::json::JsonNode& node,
-                                             long long minimum);
+std::optional<long long> requireInt64AtLeast(const engine::json::JsonNode& node, long long minimum);
 std::optional<int> requireIntAtLeast(const engine::json::JsonNode& node, int minimum);
 
 }  // namespace economy

@@ -1,0 +1,111 @@
+#include "game/economy/GameSettingsManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "game/economy/GameSettingsParser.h"
+
+GameSettingsManager::GameSettingsManager(const std::string& path) : m_report(path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        m_report.add("", "cannot read the game settings file; the economy cannot start");
+        return;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    loadFromText(text.str(), m_report);
+}
+
+GameSettingsManager::GameSettingsManager(const GameSettingsData& data,
+                                         const SimulationSettings& simulation)
+    : m_data(data), m_simulation(simulation), m_report("GameSettings"), m_loaded(true) {}
+
+bool GameSettingsManager::loadFromText(const std::string& text,
+                                       engine::json::ConfigReport& report) {
+    rapidjson::Document document;
+    if (!engine::json::parseDocument(text, document, report)) {
+        return false;
+    }
+    const GameSettingsParser parser;
+    GameSettingsData data = parser.parseGameSettingsData(document, report);
+    SimulationSettings simulation = parser.parseSimulationData(document, report);
+    if (!report.ok()) {
+        return false;
+    }
+    m_data = std::move(data);
+    m_simulation = simulation;
+    m_loaded = true;
+    if (&report != &m_report) {
+        m_report = report;
+    }
+    return true;
+}
+
+int GameSettingsManager::getValidBetCountForLevel(int starLevel) const {
+    const std::vector<int>& allowed = m_data.allowedBetsCount;
+    const int level = std::max(starLevel, 0);
+    const int n = static_cast<int>(allowed.size());
+    if (level < n) {
+        return allowed[level];
+    }
+    const float extra = std::ceil(static_cast<float>(level - n + 1) /
+                                  static_cast<float>(m_data.betIncrementAfterLevels));
+    const float count = static_cast<float>(allowed[n - 1]) + extra;
+    return static_cast<int>(std::min(count, static_cast<float>(MAX_BET_COUNT)));
+}
+
+std::vector<int> GameSettingsManager::getValidBetsForPlayerStarLevel(int starLevel) const {
+    // Not cached: the lists are short, and a cache would make this const call unsafe for the
+    // simulation threads that share the manager.
+    const std::vector<int>& ladder = m_data.validBets;
+    const std::size_t count = static_cast<std::size_t>(getValidBetCountForLevel(starLevel));
+    if (count <= ladder.size()) {
+        return std::vector<int>(ladder.begin(), ladder.begin() + static_cast<long>(count));
+    }
+    std::vector<int> bets = ladder;
+    bets.reserve(count);
+    while (bets.size() < count) {
+        bets.push_back(bets.back() + m_data.betSequenceIncrement);
+    }
+    return bets;
+}
+
+long long GameSettingsManager::getMaxBetForStars(int starLevel) const {
+    return getValidBetsForPlayerStarLevel(starLevel).back();
+}
+
+int GameSettingsManager::getStartingBetIndex() const {
+    return static_cast<int>(getValidBetsForPlayerStarLevel(m_data.startingStars).size()) - 1;
+}
+
+long long GameSettingsManager::getMaxBetBelow(long long value, int starLevel) const {
+    long long best = 0;
+    for (int bet : getValidBetsForPlayerStarLevel(starLevel)) {
+        if (bet < value && bet > best) {
+            best = bet;
+        }
+    }
+    return best;
+}
+
+float GameSettingsManager::getXpPerSpin(long long bet) const {
+    return static_cast<float>(bet / XP_BET_DIVISOR);
+}
+
+float GameSettingsManager::getXpPerRuby(long long bet) const {
+    return getXpPerSpin(bet) * RUBY_XP_FACTOR;
+}
+
+float GameSettingsManager::getXpLimitForStar(int star) const {
+    if (star <= 0) {
+        return STAR_ZERO_XP_LIMIT;
+    }
+    const float rubyXp = getXpPerRuby(getMaxBetForStars(star));
+    if (star <= 9) {
+        return rubyXp * (1.2f * static_cast<float>(star) + 6.0f);
+    }
+    return rubyXp * (4.0f * static_cast<float>(star));
+}
