@@ -102,9 +102,8 @@ TEST_F(WinEvaluation, OnlyTheBestWinOfAWinlineSurvives) {
 TEST_F(WinEvaluation, WinsEndSortedByCreditsWithLineOrderOnTies) {
     // One win per line, lines by descending id, then scatter and precise; the expansion
     // check then orders them by credits (stable), which is the order the game presents.
-    auto wins = evaluate({{"A", "A", "A", "SC", "X"},
-                          {"B", "B", "PRE", "SC", "X"},
-                          {"A", "A", "A", "SC", "X"}});
+    auto wins = evaluate(
+        {{"A", "A", "A", "SC", "X"}, {"B", "B", "PRE", "SC", "X"}, {"A", "A", "A", "SC", "X"}});
     ASSERT_EQ(wins.size(), 4u);
     EXPECT_EQ(wins[0].tile, level.tile("PRE"));
     EXPECT_EQ(wins[0].credits, 15);
