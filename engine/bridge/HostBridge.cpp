@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-void logBridge(const std::string& line) { std::fprintf(stderr, "[host bridge] %s\n", line.c_str()); }
+void logBridge(const std::string& line) {
+    std::fprintf(stderr, "[host bridge] %s\n", line.c_str());
+}
 
 }  // namespace
 
@@ -38,14 +40,13 @@ bool HostCallbackChannel::call(const std::string& callbackName, Value parameters
         return false;
     }
     std::weak_ptr<HostBridgeState> weak = state;
-    state->mainThread.post(
-        [weak, name = callbackName, parameters = std::move(parameters)]() {
-            if (const auto live = weak.lock()) {
-                if (live->invoke(name, parameters) == 0) {
-                    logBridge("no registration for host callback \"" + name + "\"");
-                }
+    state->mainThread.post([weak, name = callbackName, parameters = std::move(parameters)]() {
+        if (const auto live = weak.lock()) {
+            if (live->invoke(name, parameters) == 0) {
+                logBridge("no registration for host callback \"" + name + "\"");
             }
-        });
+        }
+    });
     return true;
 }
 
@@ -54,9 +55,13 @@ HostBridge::HostBridge(MainThreadQueue& mainThread)
 
 HostBridge::~HostBridge() = default;
 
-void HostBridge::setHost(std::shared_ptr<IHostApplication> host) { m_host = std::move(host); }
+void HostBridge::setHost(std::shared_ptr<IHostApplication> host) {
+    m_host = std::move(host);
+}
 
-HostCallbackChannel HostBridge::getCallbackChannel() const { return HostCallbackChannel(m_state); }
+HostCallbackChannel HostBridge::getCallbackChannel() const {
+    return HostCallbackChannel(m_state);
+}
 
 void HostBridge::sendMessage(const std::string& methodName, const Value& parameters,
                              const std::string& receiver) {
@@ -70,8 +75,8 @@ void HostBridge::sendMessage(const std::string& methodName, const Value& paramet
         return;
     }
     if (!m_host) {
-        logBridge("no host application: message \"" + methodName + "\" for receiver \"" +
-                  receiver + "\" dropped");
+        logBridge("no host application: message \"" + methodName + "\" for receiver \"" + receiver +
+                  "\" dropped");
         return;
     }
     HostMessage message;

@@ -15,7 +15,8 @@ struct HostBridgeState;
 class HostCallbackChannel {
 public:
     HostCallbackChannel() = default;
-    explicit HostCallbackChannel(std::weak_ptr<HostBridgeState> state) : m_state(std::move(state)) {}
+    explicit HostCallbackChannel(std::weak_ptr<HostBridgeState> state)
+        : m_state(std::move(state)) {}
 
     // Returns false when no bridge is listening any more.
     bool call(const std::string& callbackName, Value parameters) const;
