@@ -89,18 +89,18 @@ std::optional<Value> valueFromJson(const std::string& text, std::string* error,
     json::ConfigReport report(source);
     rapidjson::Document document;
     // Iterative parsing: a hostile answer of deeply nested brackets must not overflow the stack.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(
+        text.c_str(), text.size());
     if (document.HasParseError()) {
-        report.add("", "invalid JSON at byte " + std::to_string(document.GetErrorOffset()) +
-                           ": " + rapidjson::GetParseError_En(document.GetParseError()));
+        report.add("", "invalid JSON at byte " + std::to_string(document.GetErrorOffset()) + ": " +
+                           rapidjson::GetParseError_En(document.GetParseError()));
     } else if (auto value = valueFromJson(document)) {
         return value;
     } else {
-        report.add("", "JSON nested deeper than " + std::to_string(kMaxJsonValueDepth) +
-                           " levels");
+        report.add("", "JSON nested deeper than " + std::to_string(kMaxJsonValueDepth) + " levels");
     }
     if (error) {
-        *error = report.toString();
+        *error = report.errors().front().toString();
     }
     return std::nullopt;
 }
