@@ -41,7 +41,9 @@ bool writeAll(int fd, std::string_view data) {
 
 }  // namespace
 
-std::string temporaryPathFor(const std::string& path) { return path + ".tmp"; }
+std::string temporaryPathFor(const std::string& path) {
+    return path + ".tmp";
+}
 
 bool writeFileAtomically(const std::string& path, std::string_view data, std::string* error) {
     const std::string temporary = temporaryPathFor(path);
