@@ -107,3 +107,31 @@ public:
 };
 
 }  // namespace slottest
+
+namespace slottest {
+
+// A one-mode level with the given row counts, tiles and triggers (JSON array texts).
+inline std::string oneModeLevel(const std::string& rowCounts, const std::string& tiles,
+                                const std::string& triggers = "[]",
+                                const std::string& winlines = "[]") {
+    return R"({"GameModes": [{"Name": "Default"}], "MinEngineVersion": "1",
+               "RowCountsPerReel": {"Default": )" +
+           rowCounts + R"(}, "Winlines": {"Default": )" + winlines + R"(}, "Tiles": )" + tiles +
+           R"(, "Triggers": )" + triggers + "}";
+}
+
+// Chi-squared statistic of observed counts against expected shares (summing to 1).
+inline double chiSquared(const std::vector<long>& observed, const std::vector<double>& shares) {
+    long total = 0;
+    for (long o : observed) {
+        total += o;
+    }
+    double statistic = 0;
+    for (std::size_t i = 0; i < observed.size(); ++i) {
+        const double expected = shares[i] * static_cast<double>(total);
+        statistic += (observed[i] - expected) * (observed[i] - expected) / expected;
+    }
+    return statistic;
+}
+
+}  // namespace slottest
