@@ -39,6 +39,11 @@ bool HostCallbackChannel::call(const std::string& callbackName, Value parameters
         logBridge("callback \"" + callbackName + "\" arrived after the bridge was closed; dropped");
         return false;
     }
+    std::lock_guard<std::mutex> lock(state->openMutex);
+    if (!state->open) {
+        logBridge("callback \"" + callbackName + "\" arrived after the bridge was closed; dropped");
+        return false;
+    }
     std::weak_ptr<HostBridgeState> weak = state;
     state->mainThread.post([weak, name = callbackName, parameters = std::move(parameters)]() {
         if (const auto live = weak.lock()) {
@@ -50,10 +55,31 @@ bool HostCallbackChannel::call(const std::string& callbackName, Value parameters
     return true;
 }
 
-HostBridge::HostBridge(MainThreadQueue& mainThread)
-    : m_state(std::make_shared<HostBridgeState>(mainThread)) {}
+namespace {
+HostBridge* s_inCharge = nullptr;
+}
 
-HostBridge::~HostBridge() = default;
+HostBridge::HostBridge(MainThreadQueue& mainThread)
+    : m_state(std::make_shared<HostBridgeState>(mainThread)), m_previousInCharge(s_inCharge) {
+    s_inCharge = this;
+}
+
+HostBridge::~HostBridge() {
+    {
+        std::lock_guard<std::mutex> lock(m_state->openMutex);
+        m_state->open = false;
+    }
+    // A host thread may still hold the state for a moment; the game's callbacks must not be
+    // destroyed there.
+    m_state->registrations.clear();
+    if (s_inCharge == this) {
+        s_inCharge = m_previousInCharge;
+    }
+}
+
+HostBridge* HostBridge::getInstance() {
+    return s_inCharge;
+}
 
 void HostBridge::setHost(std::shared_ptr<IHostApplication> host) {
     m_host = std::move(host);

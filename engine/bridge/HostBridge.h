@@ -19,13 +19,21 @@ class Node;
 // All traffic between the game and its host application. Messages go out at once on the
 // main thread; the host's answers come back as named callbacks, queued onto the main thread
 // whatever thread the host answers from, and run on the next drain of that queue.
+//
+// getInstance() is the bridge in charge: the composition root makes one (with the Director's
+// main-thread queue) and it is in charge from its construction to its destruction; a bridge
+// made while another is in charge (a test's) takes over until it goes.
 class HostBridge {
 public:
     // `target` is the node given at registration (may be null); `parameters` is what the host
     // sent, normally a map.
     using Callback = std::function<void(Node* target, const Value& parameters)>;
 
-    // `mainThread` must outlive the bridge.
+    // The bridge in charge; null when none was made.
+    static HostBridge* getInstance();
+
+    // `mainThread` must outlive the bridge; once the bridge is destroyed no host thread posts
+    // to it any more.
     explicit HostBridge(MainThreadQueue& mainThread);
     ~HostBridge();
     HostBridge(const HostBridge&) = delete;
@@ -66,6 +74,7 @@ public:
 private:
     std::shared_ptr<HostBridgeState> m_state;
     std::shared_ptr<IHostApplication> m_host;
+    HostBridge* m_previousInCharge = nullptr;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,9 @@
 
 namespace engine {
 
-// The part of the bridge that host answers refer to; only ever touched on the main thread,
-// except `mainThread`, whose queue is itself thread-safe.
+// The part of the bridge that host answers refer to. Registrations are only touched on the
+// main thread; host threads only post to `mainThread`, under `openMutex`, so that once the
+// bridge is closed no thread can post to a queue that may be going away.
 struct HostBridgeState {
     struct Registration {
         std::string group;
@@ -22,6 +24,8 @@ struct HostBridgeState {
     explicit HostBridgeState(MainThreadQueue& queue) : mainThread(queue) {}
 
     MainThreadQueue& mainThread;
+    std::mutex openMutex;
+    bool open = true;
     std::vector<std::shared_ptr<Registration>> registrations;
 
     // Runs every active registration of `name` that existed when the call began, in order.

@@ -220,3 +220,59 @@ TEST(HostBridgeLifetime, AnswersAfterTheBridgeIsGoneAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostBridgeInCharge, TheLatestLiveBridgeIsInCharge) {
+    engine::MainThreadQueue queue;
+    engine::HostBridge* before = engine::HostBridge::getInstance();
+    {
+        engine::HostBridge outer(queue);
+        EXPECT_EQ(engine::HostBridge::getInstance(), &outer);
+        {
+            engine::HostBridge inner(queue);
+            EXPECT_EQ(engine::HostBridge::getInstance(), &inner);
+        }
+        EXPECT_EQ(engine::HostBridge::getInstance(), &outer);
+    }
+    EXPECT_EQ(engine::HostBridge::getInstance(), before);
+}
+
+TEST(HostBridgeLifetime, HostThreadsStillAnsweringWhileTheBridgeCloses) {
+    // The queue goes right after the bridge: no host thread may post to it once the bridge is
+    // gone, even one that was in the middle of answering.
+    auto queue = std::make_unique<engine::MainThreadQueue>();
+    auto bridge = std::make_unique<engine::HostBridge>(*queue);
+    int calls = 0;
+    bridge->addCallback("g", "busy", [&](engine::Node*, const engine::Value&) { ++calls; });
+    const engine::HostCallbackChannel channel = bridge->getCallbackChannel();
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            while (!stop.load()) {
+                if (!channel.call("busy", engine::Value())) {
+                    ++refused;
+                }
+            }
+        });
+    }
+    while (queue->pending() < 100) {
+        std::this_thread::yield();
+    }
+    queue->drain();
+    const int delivered = calls;
+    bridge.reset();
+    queue->drain();  // whatever was posted before the close is dropped, not delivered
+    EXPECT_EQ(calls, delivered);
+    stop = true;
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_GT(refused.load(), 0);
+    queue.reset();
+    EXPECT_GT(delivered, 0);
+}
+
+}  // namespace
