@@ -57,17 +57,22 @@ DeviceIdentifierResult loadOrCreateDeviceIdentifier(
         return result;
     }
 
-    // Two attempts: a first process may store its identifier between our read and our link.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const FileReadResult existing = readWholeFile(file);
+    // An identifier file holds one line; anything much longer is damage, not an identifier.
+    constexpr std::size_t MAX_IDENTIFIER_FILE_BYTES = 256;
+    // A few rounds: another process may store or replace the identifier between our read and
+    // our write; what ends up on disk is what every process uses.
+    std::string stored;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const FileReadResult existing = readWholeFile(file, MAX_IDENTIFIER_FILE_BYTES);
         if (existing.status == FileReadStatus::Ok) {
             const std::string text = trimmed(existing.contents);
             if (isValidDeviceIdentifier(text)) {
                 result.identifier = text;
+                result.created = !stored.empty() && stored == text;
                 return result;
             }
-            const std::string identifier = newIdentifier();
-            const std::string problem = replaceFileAtomically(file, identifier + "\n");
+            stored = newIdentifier();
+            const std::string problem = replaceFileAtomically(file, stored + "\n");
             if (!problem.empty()) {
                 result.problems.push_back(problem);
                 return result;
@@ -75,9 +80,7 @@ DeviceIdentifierResult loadOrCreateDeviceIdentifier(
             result.problems.push_back(file.string() + ": damaged device identifier " +
                                       quotedForMessage(existing.contents) +
                                       " replaced by a new one");
-            result.identifier = identifier;
-            result.created = true;
-            return result;
+            continue;
         }
         if (existing.status == FileReadStatus::Unreadable) {
             result.problems.push_back(existing.error);

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 namespace host {
 namespace {
@@ -74,7 +73,7 @@ void syncDirectory(const std::filesystem::path& directory) {
 
 }  // namespace
 
-FileReadResult readWholeFile(const std::filesystem::path& file) {
+FileReadResult readWholeFile(const std::filesystem::path& file, std::size_t maxBytes) {
     FileReadResult result;
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
@@ -93,15 +92,21 @@ FileReadResult readWholeFile(const std::filesystem::path& file) {
         result.error = describeErrno(file, "cannot open");
         return result;
     }
-    std::ostringstream contents;
-    contents << stream.rdbuf();
+    std::string contents;
+    char buffer[8192];
+    while (contents.size() <= maxBytes && stream.read(buffer, sizeof buffer).gcount() > 0) {
+        contents.append(buffer, static_cast<std::size_t>(stream.gcount()));
+    }
     if (stream.bad()) {
         result.status = FileReadStatus::Unreadable;
         result.error = describeErrno(file, "cannot read");
         return result;
     }
+    if (contents.size() > maxBytes + 1) {
+        contents.resize(maxBytes + 1);
+    }
     result.status = FileReadStatus::Ok;
-    result.contents = contents.str();
+    result.contents = std::move(contents);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -14,7 +15,10 @@ struct FileReadResult {
     std::string error;  // names the file; set when Unreadable
 };
 
-FileReadResult readWholeFile(const std::filesystem::path& file);
+// Reads at most `maxBytes` + 1 bytes, so a caller can tell an oversized file by its length
+// without reading all of it.
+FileReadResult readWholeFile(const std::filesystem::path& file,
+                             std::size_t maxBytes = 16 * 1024 * 1024);
 
 // Writes a temporary file beside `file`, flushes it to disk and renames it over `file`, so a
 // reader sees either the old or the new contents. Returns an error message naming the file,
