@@ -4,9 +4,11 @@
 
 namespace engine {
 
+// --- custom events -----------------------------------------------------------------------
+
 ListenerId EventDispatcher::addCustomEventListener(const std::string& eventName,
                                                    CustomCallback callback, int fixedPriority) {
-    Listener listener{m_nextId++, fixedPriority, std::move(callback), false};
+    Listener listener{m_nextId++, fixedPriority, std::move(callback), false, nullptr};
     const ListenerId id = listener.id;
     m_eventNameById.emplace(id, eventName);
     if (m_dispatchDepth > 0) {
@@ -14,6 +16,24 @@ ListenerId EventDispatcher::addCustomEventListener(const std::string& eventName,
         m_pendingAdditions.push_back({eventName, std::move(listener)});
     } else {
         insertSorted(m_listeners[eventName], std::move(listener));
+    }
+    return id;
+}
+
+ListenerId EventDispatcher::addCustomEventListener(const std::string& eventName,
+                                                   CustomCallback callback, int fixedPriority,
+                                                   EventTarget& target) {
+    const ListenerId id = addCustomEventListener(eventName, std::move(callback), fixedPriority);
+    auto bind = [&](Listener& listener) {
+        if (listener.id == id) {
+            listener.target = &target;
+        }
+    };
+    for (auto& pending : m_pendingAdditions) {
+        bind(pending.listener);
+    }
+    for (auto& listener : m_listeners[eventName]) {
+        bind(listener);
     }
     return id;
 }
@@ -28,6 +48,17 @@ void EventDispatcher::insertSorted(std::vector<Listener>& listeners, Listener li
 void EventDispatcher::removeEventListener(ListenerId id) {
     auto named = m_eventNameById.find(id);
     if (named == m_eventNameById.end()) {
+        for (auto* list : {&m_inputListeners, &m_pendingInputAdditions}) {
+            for (InputListener& listener : *list) {
+                if (listener.id == id && !listener.removed) {
+                    listener.removed = true;
+                    m_hasRemovals = true;
+                }
+            }
+        }
+        if (m_dispatchDepth == 0) {
+            flushPendingChanges();
+        }
         return;
     }
     const std::string eventName = named->second;
@@ -72,15 +103,64 @@ void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
     }
 }
 
+void EventDispatcher::removeEventListenersForTarget(const EventTarget& target) {
+    std::vector<ListenerId> ids;
+    for (const auto& [name, listeners] : m_listeners) {
+        for (const Listener& listener : listeners) {
+            if (listener.target == &target && !listener.removed) {
+                ids.push_back(listener.id);
+            }
+        }
+    }
+    for (const auto& pending : m_pendingAdditions) {
+        if (pending.listener.target == &target) {
+            ids.push_back(pending.listener.id);
+        }
+    }
+    for (auto* list : {&m_inputListeners, &m_pendingInputAdditions}) {
+        for (const InputListener& listener : *list) {
+            if (listener.target == &target && !listener.removed) {
+                ids.push_back(listener.id);
+            }
+        }
+    }
+    for (ListenerId id : ids) {
+        removeEventListener(id);
+    }
+    m_pausedTargets.erase(&target);
+}
+
 void EventDispatcher::removeAllEventListeners() {
     std::vector<ListenerId> ids;
     ids.reserve(m_eventNameById.size());
     for (const auto& entry : m_eventNameById) {
         ids.push_back(entry.first);
     }
+    for (auto* list : {&m_inputListeners, &m_pendingInputAdditions}) {
+        for (const InputListener& listener : *list) {
+            ids.push_back(listener.id);
+        }
+    }
     for (ListenerId id : ids) {
         removeEventListener(id);
     }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(const EventTarget& target) {
+    m_pausedTargets.insert(&target);
+}
+
+void EventDispatcher::resumeEventListenersForTarget(const EventTarget& target) {
+    m_pausedTargets.erase(&target);
+}
+
+bool EventDispatcher::areEventListenersPaused(const EventTarget& target) const {
+    return m_pausedTargets.count(&target) != 0;
+}
+
+bool EventDispatcher::isTargetListening(const EventTarget* target) const {
+    return target == nullptr ||
+           (target->isEventTargetRunning() && m_pausedTargets.count(target) == 0);
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
@@ -93,7 +173,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
     // Index-based walk: the vector is never resized while m_dispatchDepth > 0.
     std::vector<Listener>& listeners = found->second;
     for (std::size_t i = 0; i < listeners.size(); ++i) {
-        if (!listeners[i].removed) {
+        if (!listeners[i].removed && isTargetListening(listeners[i].target)) {
             listeners[i].callback(event);
         }
     }
@@ -111,12 +191,18 @@ void EventDispatcher::flushPendingChanges() {
             std::erase_if(listeners, [](const Listener& l) { return l.removed; });
             it = listeners.empty() ? m_listeners.erase(it) : std::next(it);
         }
+        std::erase_if(m_inputListeners, [](const InputListener& l) { return l.removed; });
+        std::erase_if(m_pendingInputAdditions, [](const InputListener& l) { return l.removed; });
     }
     std::vector<PendingAddition> additions;
     additions.swap(m_pendingAdditions);
     for (auto& addition : additions) {
         insertSorted(m_listeners[addition.eventName], std::move(addition.listener));
     }
+    for (auto& listener : m_pendingInputAdditions) {
+        m_inputListeners.push_back(std::move(listener));
+    }
+    m_pendingInputAdditions.clear();
 }
 
 bool EventDispatcher::hasCustomEventListeners(const std::string& eventName) const {
@@ -129,7 +215,241 @@ bool EventDispatcher::hasCustomEventListeners(const std::string& eventName) cons
 }
 
 std::size_t EventDispatcher::getListenerCount() const {
-    return m_eventNameById.size();
+    std::size_t count = m_eventNameById.size();
+    for (const auto* list : {&m_inputListeners, &m_pendingInputAdditions}) {
+        count += static_cast<std::size_t>(std::count_if(
+            list->begin(), list->end(), [](const InputListener& l) { return !l.removed; }));
+    }
+    return count;
+}
+
+// --- touches and keys --------------------------------------------------------------------
+
+ListenerId EventDispatcher::addInputListener(InputListener listener) {
+    listener.id = m_nextId++;
+    const ListenerId id = listener.id;
+    if (m_dispatchDepth > 0) {
+        m_pendingInputAdditions.push_back(std::move(listener));
+    } else {
+        m_inputListeners.push_back(std::move(listener));
+    }
+    return id;
+}
+
+ListenerId EventDispatcher::addTouchListener(TouchListener listener, EventTarget& target) {
+    InputListener entry;
+    entry.kind = InputKind::Touch;
+    entry.target = &target;
+    entry.touch = std::move(listener);
+    return addInputListener(std::move(entry));
+}
+
+ListenerId EventDispatcher::addTouchListener(TouchListener listener, int fixedPriority) {
+    InputListener entry;
+    entry.kind = InputKind::Touch;
+    entry.priority = fixedPriority;
+    entry.touch = std::move(listener);
+    return addInputListener(std::move(entry));
+}
+
+ListenerId EventDispatcher::addKeyboardListener(KeyboardListener listener, EventTarget& target) {
+    InputListener entry;
+    entry.kind = InputKind::Keyboard;
+    entry.target = &target;
+    entry.keyboard = std::move(listener);
+    return addInputListener(std::move(entry));
+}
+
+ListenerId EventDispatcher::addKeyboardListener(KeyboardListener listener, int fixedPriority) {
+    InputListener entry;
+    entry.kind = InputKind::Keyboard;
+    entry.priority = fixedPriority;
+    entry.keyboard = std::move(listener);
+    return addInputListener(std::move(entry));
+}
+
+EventDispatcher::InputListener* EventDispatcher::findInputListener(ListenerId id) {
+    for (auto* list : {&m_inputListeners, &m_pendingInputAdditions}) {
+        for (InputListener& listener : *list) {
+            if (listener.id == id && !listener.removed) {
+                return &listener;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void EventDispatcher::setSwallowTouches(ListenerId id, bool swallow) {
+    if (InputListener* listener = findInputListener(id)) {
+        listener->touch.swallowTouches = swallow;
+    }
+}
+
+void EventDispatcher::setEnabled(ListenerId id, bool enabled) {
+    if (InputListener* listener = findInputListener(id)) {
+        listener->enabled = enabled;
+    }
+}
+
+std::vector<std::size_t> EventDispatcher::orderedInputListeners(InputKind kind) const {
+    std::vector<std::size_t> below;  // fixed priority < 0
+    std::vector<std::pair<std::vector<DrawOrderStep>, std::size_t>> bound;
+    std::vector<std::size_t> above;  // fixed priority >= 0
+    for (std::size_t i = 0; i < m_inputListeners.size(); ++i) {
+        const InputListener& listener = m_inputListeners[i];
+        if (listener.kind != kind || listener.removed || !listener.enabled ||
+            !isTargetListening(listener.target)) {
+            continue;
+        }
+        if (listener.target != nullptr) {
+            std::vector<DrawOrderStep> path;
+            listener.target->getDrawOrderPath(path);
+            bound.emplace_back(std::move(path), i);
+        } else {
+            (listener.priority < 0 ? below : above).push_back(i);
+        }
+    }
+    auto byPriority = [this](std::size_t a, std::size_t b) {
+        return m_inputListeners[a].priority < m_inputListeners[b].priority;
+    };
+    std::stable_sort(below.begin(), below.end(), byPriority);
+    std::stable_sort(above.begin(), above.end(), byPriority);
+    // Drawn last is on top and hears first; listeners of one node keep registration order.
+    std::stable_sort(bound.begin(), bound.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    std::vector<std::size_t> order = std::move(below);
+    for (const auto& entry : bound) {
+        order.push_back(entry.second);
+    }
+    order.insert(order.end(), above.begin(), above.end());
+    return order;
+}
+
+void EventDispatcher::dispatchTouchBegan(int touchId, const Vec2& location) {
+    if (m_touches.count(touchId) != 0) {
+        dispatchTouchPhase(touchId, location, TouchPhase::Moved);
+        return;
+    }
+    Touch touch(touchId, location);
+    m_touches.emplace(touchId, touch);
+    EventTouch event(TouchPhase::Began);
+    const std::vector<std::size_t> order = orderedInputListeners(InputKind::Touch);
+    ++m_dispatchDepth;
+    for (std::size_t index : order) {
+        InputListener& listener = m_inputListeners[index];
+        if (listener.removed || !listener.enabled || !isTargetListening(listener.target) ||
+            !listener.touch.onTouchBegan) {
+            continue;
+        }
+        if (listener.target != nullptr) {
+            if (!listener.target->isEventTargetVisible()) {
+                continue;
+            }
+            if (listener.touch.requireHit && !listener.target->hitTest(location)) {
+                continue;
+            }
+        }
+        event.setCurrentTarget(listener.target);
+        const bool claimed = listener.touch.onTouchBegan(touch, event);
+        if (claimed && !listener.removed) {
+            listener.claimedTouches.push_back(touchId);
+            if (listener.touch.swallowTouches) {
+                break;
+            }
+        }
+    }
+    --m_dispatchDepth;
+    if (m_dispatchDepth == 0) {
+        flushPendingChanges();
+    }
+}
+
+void EventDispatcher::dispatchTouchMoved(int touchId, const Vec2& location) {
+    dispatchTouchPhase(touchId, location, TouchPhase::Moved);
+}
+
+void EventDispatcher::dispatchTouchEnded(int touchId, const Vec2& location) {
+    dispatchTouchPhase(touchId, location, TouchPhase::Ended);
+}
+
+void EventDispatcher::dispatchTouchCancelled(int touchId, const Vec2& location) {
+    dispatchTouchPhase(touchId, location, TouchPhase::Cancelled);
+}
+
+void EventDispatcher::dispatchTouchPhase(int touchId, const Vec2& location, TouchPhase phase) {
+    auto found = m_touches.find(touchId);
+    if (found == m_touches.end()) {
+        return;
+    }
+    found->second.moveTo(location);
+    Touch touch = found->second;
+    const bool finishing = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+    if (finishing) {
+        m_touches.erase(found);
+    }
+    EventTouch event(phase);
+    const std::vector<std::size_t> order = orderedInputListeners(InputKind::Touch);
+    ++m_dispatchDepth;
+    for (std::size_t index : order) {
+        InputListener& listener = m_inputListeners[index];
+        auto claim =
+            std::find(listener.claimedTouches.begin(), listener.claimedTouches.end(), touchId);
+        if (listener.removed || claim == listener.claimedTouches.end()) {
+            continue;
+        }
+        if (finishing) {
+            listener.claimedTouches.erase(claim);
+        }
+        const auto& callback = phase == TouchPhase::Moved   ? listener.touch.onTouchMoved
+                               : phase == TouchPhase::Ended ? listener.touch.onTouchEnded
+                                                            : listener.touch.onTouchCancelled;
+        if (callback) {
+            event.setCurrentTarget(listener.target);
+            callback(touch, event);
+        }
+        if (!listener.removed && listener.touch.swallowTouches) {
+            break;
+        }
+    }
+    --m_dispatchDepth;
+    if (finishing) {
+        // Claimers that were skipped (paused, disabled, behind a swallower) forget it too.
+        for (auto* list : {&m_inputListeners, &m_pendingInputAdditions}) {
+            for (InputListener& listener : *list) {
+                std::erase(listener.claimedTouches, touchId);
+            }
+        }
+    }
+    if (m_dispatchDepth == 0) {
+        flushPendingChanges();
+    }
+}
+
+void EventDispatcher::dispatchKeyboardEvent(KeyCode key, bool pressed) {
+    EventKeyboard event(key, pressed);
+    const std::vector<std::size_t> order = orderedInputListeners(InputKind::Keyboard);
+    ++m_dispatchDepth;
+    for (std::size_t index : order) {
+        InputListener& listener = m_inputListeners[index];
+        if (listener.removed || !listener.enabled || !isTargetListening(listener.target)) {
+            continue;
+        }
+        const auto& callback =
+            pressed ? listener.keyboard.onKeyPressed : listener.keyboard.onKeyReleased;
+        if (!callback) {
+            continue;
+        }
+        event.setCurrentTarget(listener.target);
+        callback(key, event);
+        if (event.isStopped()) {
+            break;
+        }
+    }
+    --m_dispatchDepth;
+    if (m_dispatchDepth == 0) {
+        flushPendingChanges();
+    }
 }
 
 }  // namespace engine
