@@ -9,6 +9,9 @@ namespace host {
 // One service of the desktop host (configuration storage, notifications, store, ...): the
 // receiver name the game sends its messages to and, when the game starts it as a host module,
 // the module's class path. Every call arrives on the game's main thread.
+//
+// A new service is one file pair here: derive from this, take the HostContext to answer the
+// game (HostContext::game.call(callbackName, parameters)), and add it in createDesktopHost.
 class IHostService {
 public:
     virtual ~IHostService() = default;
