@@ -64,6 +64,10 @@ public:
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
     void removeChild(Node* child, bool cleanup = true);
+    template <class T>
+    void removeChild(const RefPtr<T>& child, bool cleanup = true) {
+        removeChild(static_cast<Node*>(child.get()), cleanup);
+    }
     void removeChildByTag(int tag, bool cleanup = true);
     void removeChildByName(std::string_view name, bool cleanup = true);
     void removeAllChildren() { removeAllChildrenWithCleanup(true); }
@@ -73,6 +77,10 @@ public:
     void setLocalZOrder(int localZOrder);
     int getLocalZOrder() const { return m_localZOrder; }
     void reorderChild(Node* child, int localZOrder);
+    template <class T>
+    void reorderChild(const RefPtr<T>& child, int localZOrder) {
+        reorderChild(static_cast<Node*>(child.get()), localZOrder);
+    }
 
     void setTag(int tag) { m_tag = tag; }
     int getTag() const { return m_tag; }
