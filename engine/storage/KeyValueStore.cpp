@@ -169,6 +169,9 @@ bool KeyValueStore::flush() {
                      m_filePath.c_str());
         return false;
     }
+    if (!m_dirty) {
+        return true;  // the file already holds this state; callers save after every change
+    }
     std::string error;
     if (!writeFileAtomically(m_filePath, valueToJson(Value(m_values)), &error)) {
         std::fprintf(stderr, "KeyValueStore: cannot save: %s\n", error.c_str());

@@ -42,8 +42,9 @@ public:
     void deleteValueForKey(const std::string& key);
     bool hasKey(const std::string& key) const;
 
-    // Writes the whole store to disk; false (with a log line naming the file) on failure, in
-    // which case the file keeps its previous content and the changes stay in memory.
+    // Writes the whole store to disk when anything changed since the last flush; false (with a
+    // log line naming the file) on failure, in which case the file keeps its previous content
+    // and the changes stay in memory.
     bool flush();
 
     const std::string& getFilePath() const { return m_filePath; }

@@ -56,6 +56,12 @@ std::string shortestText(T v) {
 
 }  // namespace
 
+Value::Value(const Value& other) = default;
+Value::Value(Value&& other) noexcept = default;
+Value& Value::operator=(const Value& other) = default;
+Value& Value::operator=(Value&& other) noexcept = default;
+Value::~Value() = default;
+
 bool Value::isNumber() const {
     Type t = getType();
     return t == Type::Int || t == Type::Float || t == Type::Double;

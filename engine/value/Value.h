@@ -23,6 +23,13 @@ public:
     static const Value Null;
 
     Value() = default;
+    // Out of line: inlined variant moves trip a false "may be used uninitialized" warning of
+    // g++ 12 at -O2 in every file that builds values.
+    Value(const Value& other);
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
+    ~Value();
     Value(bool v) : m_data(v) {}
     Value(int v) : m_data(v) {}
     Value(float v) : m_data(v) {}

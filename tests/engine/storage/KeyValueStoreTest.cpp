@@ -93,6 +93,19 @@ TEST_F(KeyValueStoreTest, DeletedKeysStayDeletedAfterFlush) {
     EXPECT_EQ(store.getIntegerForKey("b", 0), 2);
 }
 
+TEST_F(KeyValueStoreTest, FlushWithoutChangesLeavesTheFileAlone) {
+    KeyValueStore store(m_path);
+    store.setIntegerForKey("k", 1);
+    ASSERT_TRUE(store.flush());
+    fs::remove(m_path);
+    store.setIntegerForKey("k", 1);  // same value: nothing changed
+    EXPECT_TRUE(store.flush());
+    EXPECT_FALSE(fs::exists(m_path));
+    store.setIntegerForKey("k", 2);
+    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(fs::exists(m_path));
+}
+
 TEST_F(KeyValueStoreTest, UnflushedChangesAreWrittenOnDestruction) {
     { KeyValueStore(m_path).setStringForKey("k", "v"); }
     EXPECT_EQ(KeyValueStore(m_path).getStringForKey("k", ""), "v");
