@@ -1,0 +1,430 @@
+#include "game/outcome/Simulation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "engine/events/EventDispatcher.h"
+#include "game/bonus/BonusGamePickAnObjectSimulator.h"
+#include "game/bonus/BonusGameRandom.h"
+#include "game/bonus/BonusGamesManager.h"
+#include "game/bonus/MagiLairBonusGameSimulator.h"
+#include "game/slot/GameModeManager.h"
+#include "game/slot/RandomNumberGenerator.h"
+#include "game/slot/Spinner.h"
+
+namespace {
+
+struct HiddenSelectionTag {};
+using HiddenSelectionRandom = BonusGameRandom<HiddenSelectionTag>;
+
+// A machine whose free spins retrigger for ever must not hang the tool.
+constexpr long long kMaxSpinsPerRound = 1'000'000;
+constexpr int kHiddenSelectionChoices = 5;
+
+std::uint64_t splitMix64(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+int clampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+struct ChunkResult {
+    SimulatorOutcomeStorage storage;
+    RoundStatistics rounds;
+    long long xpUnits = 0;  // experience earned, for the fixed-bet player replay
+    long long paidSpins = 0;
+    long long spins = 0;
+    // One run to zero coins.
+    long long runSpins = 0;
+    int runStars = 0;
+    double runRtp = 0.0;
+    double runSpecialWin = 0.0;
+    double runWinFrequency = 0.0;
+    std::vector<std::string> warnings;
+    std::unique_ptr<PlayerProgressManager> player;  // runs to zero and auto max bet
+};
+
+// One chunk's engine: its own event bus, game mode manager, outcome storage, spinner and
+// generators (seeded for the chunk); only the level and the settings are shared.
+class SpinSession {
+public:
+    SpinSession(const SimulationRequest& request, long long chunk, ChunkResult& result,
+                std::atomic<long long>& spinCounter)
+        : m_request(request),
+          m_result(result),
+          m_spinCounter(spinCounter),
+          m_modes(m_dispatcher),
+          m_spinner(m_modes, result.storage) {
+        RandomNumberGenerator::seed(chunkSeed(request.seed, chunk, 0));
+        MagiLairBonusGameSimulator::seed(chunkSeed(request.seed, chunk, 1));
+        BonusGamePickAnObjectSimulator::seed(chunkSeed(request.seed, chunk, 2));
+        HiddenSelectionRandom::seed(chunkSeed(request.seed, chunk, 3));
+        result.storage.reset(request.settings->getStartingCredits(), *request.level);
+        m_modes.setLevelData(request.level);
+    }
+    ~SpinSession() { flushSpinCounter(); }
+
+    // A paid spin and every free spin and bonus game it leads to. Returns the coins won.
+    long long playRound(long long bet, PlayerProgressManager* player) {
+        long long win = 0;
+        long long spins = 0;
+        do {
+            int rubies = 0;
+            const bool paid = m_modes.getCurrentGameMode() != GameMode::FreeSpin;
+            if (player != nullptr && paid) {
+                player->changeCreditsBy(-bet, false, false);
+            }
+            const long long spinWin = spinOnce(bet, rubies);
+            win += spinWin;
+            earnExperience(bet, rubies, spinWin, player);
+            ++spins;
+        } while (m_modes.getCurrentGameMode() == GameMode::FreeSpin && spins < kMaxSpinsPerRound);
+        if (spins >= kMaxSpinsPerRound) {
+            m_result.warnings.push_back("a free-spin round was stopped after " +
+                                        std::to_string(kMaxSpinsPerRound) +
+                                        " spins; the free spins of this machine may never end");
+        }
+        m_result.paidSpins += 1;
+        return win;
+    }
+
+private:
+    long long spinOnce(long long bet, int& rubies) {
+        SimulatorOutcomeStorage& storage = m_result.storage;
+        storage.spinIsStarting(bet);
+        m_spinner.spin();
+        rubies = storage.getCurrentSpinRubiesCount();
+        long long bonusWin = 0;
+        UpdatedTransitions updated =
+            m_modes.updateGameMode(m_spinner.getTriggerDetector().getTriggerTransitions());
+        while (updated.startedTransition) {
+            const TriggerTransition started = *updated.startedTransition;
+            storage.addTrigger(started.targetMode);
+            if (started.transitionType == TransitionType::HiddenSelectionPopup &&
+                !started.rewardOptions.values.empty()) {
+                // The player opens one of the (first five) hidden amounts; it replaces the
+                // free spins left.
+                const int choices = std::min<int>(
+                    kHiddenSelectionChoices, static_cast<int>(started.rewardOptions.values.size()));
+                m_modes.setFreeSpinsLeft(
+                    started.rewardOptions
+                        .values[static_cast<std::size_t>(HiddenSelectionRandom::index(choices))]);
+            }
+            if (started.targetMode != GameMode::BonusGame) {
+                break;
+            }
+            const int win = playBonusGame(m_modes.getBonusGameName(), bet);
+            storage.addBonusGameWin(win);
+            bonusWin += win;
+            // As after a bonus game in the game: end it and take the next pending transition.
+            updated = m_modes.updateGameMode({});
+        }
+        storage.spinIsEnded();
+        m_result.spins += 1;
+        if (++m_unflushedSpins == 4096) {
+            flushSpinCounter();
+        }
+        return storage.getCurrentSpinWinCredits() + bonusWin;
+    }
+
+    int playBonusGame(const std::string& name, long long bet) {
+        if (name == BonusGamesManager::MAGI_LAIR) {
+            int win = 0;
+            int detail = 0;
+            MagiLairGameHandler::simulateMagiGame(clampToInt(bet), win, detail,
+                                                  m_request.magiLairData);
+            return win;
+        }
+        if (name == BonusGamesManager::PICK_AN_OBJECT) {
+            return BonusGamePickAnObjectSimulator::simulate(clampToInt(bet),
+                                                            m_request.pickAnObjectData);
+        }
+        if (!m_warnedUnknownBonus) {
+            m_warnedUnknownBonus = true;
+            m_result.warnings.push_back("bonus game \"" + name +
+                                        "\" is not known; it was booked as paying nothing");
+        }
+        return 0;
+    }
+
+    void earnExperience(long long bet, int rubies, long long win, PlayerProgressManager* player) {
+        const GameSettingsManager& settings = *m_request.settings;
+        if (player != nullptr) {
+            player->addXpForSpin(clampToInt(bet));
+            if (rubies > 0) {
+                player->addXpForRubies(clampToInt(bet * rubies));
+            }
+            player->changeCreditsBy(win, false, false);
+            return;
+        }
+        m_result.xpUnits += static_cast<long long>(settings.getXpPerSpin(bet));
+        if (rubies > 0) {
+            m_result.xpUnits += static_cast<long long>(settings.getXpPerRuby(bet * rubies));
+        }
+    }
+
+    void flushSpinCounter() {
+        m_spinCounter.fetch_add(m_unflushedSpins, std::memory_order_relaxed);
+        m_unflushedSpins = 0;
+    }
+
+    const SimulationRequest& m_request;
+    ChunkResult& m_result;
+    std::atomic<long long>& m_spinCounter;
+    long long m_unflushedSpins = 0;
+    bool m_warnedUnknownBonus = false;
+    engine::EventDispatcher m_dispatcher;
+    GameModeManager m_modes;
+    Spinner m_spinner;
+};
+
+long long autoMaxBet(const PlayerProgressManager& player) {
+    const auto& bets = player.getValidBetsForPlayer();
+    return bets.empty() ? 0 : bets.back();
+}
+
+void runChunk(const SimulationRequest& request, long long chunk, long long paidSpins,
+              ChunkResult& result, std::atomic<long long>& spinCounter) {
+    SpinSession session(request, chunk, result, spinCounter);
+    const GameSettingsManager& settings = *request.settings;
+    if (request.runsToZero > 0) {
+        result.player = std::make_unique<PlayerProgressManager>(settings, nullptr, false);
+        PlayerProgressManager& player = *result.player;
+        for (long long i = 0; i < paidSpins; ++i) {
+            const long long bet = request.autoMaxBet ? autoMaxBet(player) : request.bet;
+            if (bet <= 0 || player.getCurrentCredits() < bet) {
+                break;
+            }
+            session.playRound(bet, &player);
+        }
+        result.storage.calculateOutputData();
+        result.runSpins = result.storage.getSpinsCount();
+        result.runStars = player.getCurrentStars();
+        result.runRtp = result.storage.getRtpInPercents();
+        result.runSpecialWin = result.storage.getWinForSpecialGameModesInPercents();
+        result.runWinFrequency = result.storage.getWinFrequencyInPercents();
+        return;
+    }
+    if (request.autoMaxBet) {
+        // The bet follows the player's star level, so the whole run is one sequential chunk.
+        result.player = std::make_unique<PlayerProgressManager>(settings, nullptr, false);
+        PlayerProgressManager& player = *result.player;
+        for (long long i = 0; i < paidSpins; ++i) {
+            const long long bet = autoMaxBet(player);
+            const long long win = session.playRound(bet, &player);
+            result.rounds.add(static_cast<double>(win) / static_cast<double>(bet));
+        }
+        return;
+    }
+    const double bet = static_cast<double>(request.bet);
+    for (long long i = 0; i < paidSpins; ++i) {
+        result.rounds.add(static_cast<double>(session.playRound(request.bet, nullptr)) / bet);
+    }
+}
+
+// The player after a fixed-bet run: the experience of every spin added in small steps, as the
+// game adds it, with a level-up (and its coins) at each star's limit.
+std::unique_ptr<PlayerProgressManager> replayPlayer(const GameSettingsManager& settings,
+                                                    long long xpUnits, long long coinDelta) {
+    auto player = std::make_unique<PlayerProgressManager>(settings, nullptr, false);
+    double remaining = static_cast<double>(player->getCurrentXp()) + static_cast<double>(xpUnits);
+    int stars = player->getCurrentStars();
+    long long levelUpCoins = 0;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const double limit = settings.getXpLimitForStar(stars);
+        if (!(limit > 0.0) || remaining < limit) {
+            break;
+        }
+        remaining -= limit;
+        ++stars;
+        levelUpCoins += static_cast<int>(settings.getMaxBetCoeff() *
+                                         static_cast<float>(settings.getMaxBetForStars(stars)));
+    }
+    player->updatePlayerStarLevel(stars);
+    player->addXp(static_cast<float>(remaining) - player->getCurrentXp());
+    player->changeCreditsBy(levelUpCoins + coinDelta, false, false);
+    return player;
+}
+
+}  // namespace
+
+double RoundStatistics::rtpHalfWidth95() const {
+    if (rounds < 2) {
+        return INFINITY;
+    }
+    const double n = static_cast<double>(rounds);
+    const double mean = sum / n;
+    const double variance = std::max(0.0, (sumOfSquares - n * mean * mean) / (n - 1.0));
+    return 1.96 * std::sqrt(variance / n) * 100.0;
+}
+
+std::uint32_t chunkSeed(std::uint32_t seed, long long chunk, int stream) {
+    const std::uint64_t mixed = splitMix64(
+        (static_cast<std::uint64_t>(seed) << 32) ^
+        splitMix64(static_cast<std::uint64_t>(chunk) * 4 + static_cast<std::uint64_t>(stream)));
+    return static_cast<std::uint32_t>(mixed >> 32);
+}
+
+SimulationResult runSimulation(const SimulationRequest& request,
+                               const std::function<void(const SimulationProgress&)>& onProgress,
+                               double progressInterval) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    SimulationResult result;
+    result.storage.reset(request.settings->getStartingCredits(), *request.level);
+
+    const bool runsMode = request.runsToZero > 0;
+    const bool sequential = !runsMode && request.autoMaxBet;
+    const long long chunkSpins = std::max<long long>(1, request.chunkSpins);
+    long long chunkCount = 0;
+    if (runsMode) {
+        chunkCount = request.runsToZero;
+        result.runs = std::make_unique<SimulatorMultipleRunOutcomeStorage>(request.runsToZero);
+    } else if (sequential) {
+        chunkCount = request.paidSpins > 0 ? 1 : 0;
+    } else {
+        chunkCount = (request.paidSpins + chunkSpins - 1) / chunkSpins;
+    }
+    auto paidSpinsOfChunk = [&](long long chunk) {
+        if (runsMode || sequential) {
+            return request.paidSpins;
+        }
+        return std::min(chunkSpins, request.paidSpins - chunk * chunkSpins);
+    };
+
+    const int threads = static_cast<int>(
+        std::clamp<long long>(request.threads, 1, std::max<long long>(chunkCount, 1)));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<long long, std::unique_ptr<ChunkResult>> finished;
+    long long nextChunk = 0;
+    long long merged = 0;
+    bool stop = false;
+    std::atomic<long long> spinCounter{0};
+
+    auto worker = [&] {
+        for (;;) {
+            long long chunk = 0;
+            {
+                std::unique_lock lock(mutex);
+                // Stay a few chunks ahead of the merge at most, so memory stays bounded.
+                changed.wait(lock, [&] {
+                    return stop || nextChunk >= chunkCount || nextChunk < merged + 4 * threads;
+                });
+                if (stop || nextChunk >= chunkCount) {
+                    return;
+                }
+                chunk = nextChunk++;
+            }
+            auto chunkResult = std::make_unique<ChunkResult>();
+            runChunk(request, chunk, paidSpinsOfChunk(chunk), *chunkResult, spinCounter);
+            {
+                std::lock_guard lock(mutex);
+                finished.emplace(chunk, std::move(chunkResult));
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) {
+        pool.emplace_back(worker);
+    }
+
+    long long xpUnits = 0;
+    auto lastReport = Clock::now();
+    auto report = [&](bool force) {
+        if (!onProgress) {
+            return;
+        }
+        const auto now = Clock::now();
+        if (!force && std::chrono::duration<double>(now - lastReport).count() < progressInterval) {
+            return;
+        }
+        lastReport = now;
+        SimulationProgress progress;
+        progress.spinsDone = spinCounter.load(std::memory_order_relaxed);
+        progress.paidSpinsDone = result.paidSpins;
+        progress.seconds = std::chrono::duration<double>(now - start).count();
+        progress.runningRtp = result.storage.getRtpInPercents();
+        onProgress(progress);
+    };
+
+    {
+        std::unique_lock lock(mutex);
+        while (merged < chunkCount && !stop) {
+            changed.wait_for(lock, std::chrono::milliseconds(50),
+                             [&] { return finished.count(merged) != 0; });
+            while (!stop && finished.count(merged) != 0) {
+                std::unique_ptr<ChunkResult> chunk = std::move(finished[merged]);
+                finished.erase(merged);
+                lock.unlock();
+                // Chunks merge in their order, so the sums are the same for any thread count.
+                result.storage.merge(chunk->storage);
+                result.rounds.merge(chunk->rounds);
+                result.paidSpins += chunk->paidSpins;
+                xpUnits += chunk->xpUnits;
+                for (auto& warning : chunk->warnings) {
+                    if (std::find(result.warnings.begin(), result.warnings.end(), warning) ==
+                        result.warnings.end()) {
+                        result.warnings.push_back(std::move(warning));
+                    }
+                }
+                if (chunk->player) {
+                    result.progress = std::move(chunk->player);  // the last run's player
+                }
+                if (runsMode) {
+                    result.runs->addSimulationOutcome(chunk->runSpins, chunk->runStars,
+                                                      chunk->runRtp, chunk->runSpecialWin,
+                                                      chunk->runWinFrequency);
+                }
+                result.runningRtp.push_back({result.paidSpins, result.storage.getRtpInPercents()});
+                const bool precise = request.precision > 0.0 && !runsMode &&
+                                     result.rounds.rounds >= 10000 &&
+                                     result.rounds.rtpHalfWidth95() < request.precision;
+                lock.lock();
+                ++merged;
+                if (precise) {
+                    result.precisionReached = true;
+                    stop = true;
+                }
+                changed.notify_all();
+            }
+            lock.unlock();
+            report(false);
+            lock.lock();
+        }
+        stop = true;
+    }
+    changed.notify_all();
+    for (auto& thread : pool) {
+        thread.join();
+    }
+    result.chunks = merged;
+    result.storage.calculateOutputData();
+    // The merged storage reports the bet of the run, not of its last chunk.
+    result.storage.spinIsStarting(request.autoMaxBet ? 0 : request.bet);
+    const SimulatorOutputData& combined = result.storage.getCombinedOutputData();
+    if (runsMode || sequential) {
+        if (!result.progress) {
+            result.progress = replayPlayer(*request.settings, 0, 0);
+        }
+    } else {
+        result.progress =
+            replayPlayer(*request.settings, xpUnits, combined.totalWin - combined.totalBet);
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    report(true);
+    return result;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/economy/GameSettingsManager.h"
+#include "game/economy/PlayerProgressManager.h"
+#include "game/outcome/SimulatorMultipleRunOutcomeStorage.h"
+#include "game/outcome/SimulatorOutcomeStorage.h"
+#include "game/slot/LevelData.h"
+
+// What to simulate. The level and the settings are shared read-only by all threads.
+struct SimulationRequest {
+    const LevelData* level = nullptr;
+    const GameSettingsManager* settings = nullptr;
+    std::vector<std::vector<int>> magiLairData;  // empty: the card game's built-in values
+    std::vector<float> pickAnObjectData;         // empty: the built-in multipliers
+    // Paid spins (base-game spins); the free spins and bonus games they lead to are played to
+    // the end on top. With runs to zero coins: the most paid spins one run may take.
+    long long paidSpins = 0;
+    long long bet = 0;         // ignored with autoMaxBet
+    bool autoMaxBet = false;   // the bet follows the player's maximum bet for the star level
+    long long runsToZero = 0;  // > 0: that many runs, each until the balance is below the bet
+    std::uint32_t seed = 0;
+    int threads = 1;
+    // Paid spins per chunk. Chunks are fixed and seeded from the seed and the chunk number,
+    // so a seed gives the same figures for any thread count.
+    long long chunkSpins = 1 << 16;
+    // > 0: stop once the 95% confidence interval of the RTP is narrower than +/- this many
+    // percentage points (checked after each chunk, in chunk order).
+    double precision = 0.0;
+};
+
+struct SimulationProgress {
+    long long spinsDone = 0;  // paid and free spins
+    long long paidSpinsDone = 0;
+    double seconds = 0.0;
+    double runningRtp = 0.0;  // of the chunks merged so far
+};
+
+struct RunningRtpPoint {
+    long long paidSpins = 0;
+    double rtp = 0.0;
+};
+
+// Per paid round (a paid spin and everything it leads to): win divided by bet.
+struct RoundStatistics {
+    long long rounds = 0;
+    double sum = 0.0;
+    double sumOfSquares = 0.0;
+
+    void add(double winPerBet) {
+        rounds += 1;
+        sum += winPerBet;
+        sumOfSquares += winPerBet * winPerBet;
+    }
+    void merge(const RoundStatistics& other) {
+        rounds += other.rounds;
+        sum += other.sum;
+        sumOfSquares += other.sumOfSquares;
+    }
+    // Half width of the 95% confidence interval of the RTP, in percentage points.
+    double rtpHalfWidth95() const;
+};
+
+struct SimulationResult {
+    SimulatorOutcomeStorage storage;                  // merged and calculated
+    std::unique_ptr<PlayerProgressManager> progress;  // the player after the run
+    RoundStatistics rounds;
+    std::vector<RunningRtpPoint> runningRtp;                   // after each chunk
+    std::unique_ptr<SimulatorMultipleRunOutcomeStorage> runs;  // with runs to zero coins
+    long long paidSpins = 0;
+    long long chunks = 0;
+    bool precisionReached = false;
+    double seconds = 0.0;
+    std::vector<std::string> warnings;
+};
+
+// Runs the simulation on request.threads threads (the calling thread only merges and reports
+// progress). `onProgress` is called on the calling thread, at most every `progressInterval`
+// seconds.
+SimulationResult runSimulation(
+    const SimulationRequest& request,
+    const std::function<void(const SimulationProgress&)>& onProgress = {},
+    double progressInterval = 0.25);
+
+// Seed of chunk `chunk` of a run seeded with `seed`, for generator `stream` (0 slot engine,
+// 1 card game, 2 pick-an-object, 3 hidden selection).
+std::uint32_t chunkSeed(std::uint32_t seed, long long chunk, int stream);

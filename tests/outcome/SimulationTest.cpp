@@ -1,0 +1,145 @@
+#include "game/outcome/Simulation.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "game/bonus/BonusGamesManager.h"
+#include "game/outcome/Logger.h"
+#include "game/slot/LevelManager.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class SimulationTest : public ::testing::Test {
+protected:
+    void load(const std::string& levelDir) {
+        const std::string path = levelDir + "/LevelConfig.json";
+        engine::json::ConfigReport report(path);
+        ASSERT_TRUE(levels.load(readFile(path), 0, report)) << report.toString();
+        std::vector<std::string> errors;
+        bonus.loadForLevel(levels.getLevelData(0), levelDir + "/", 0, errors);
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        request.level = &levels.getLevelData(0);
+        request.settings = &settings;
+        request.magiLairData = bonus.getMagiLairData(0);
+        request.pickAnObjectData = bonus.getPickAnObjectData(0);
+        request.bet = 10000;
+        request.seed = 1234;
+    }
+
+    static std::string reportOf(SimulationResult& result, const GameSettingsManager& settings) {
+        Logger logger("unused");
+        logger.displayReport(result.storage, *result.progress, settings, false, false);
+        return logger.getReport();
+    }
+
+    GameSettingsManager settings{std::string(SLOTS_SOURCE_DIR) + "/content/data/GameSettings.json"};
+    LevelManager levels;
+    BonusGamesManager bonus;
+    SimulationRequest request;
+};
+
+TEST_F(SimulationTest, SameSeedGivesTheSameReportForOneAndEightThreads) {
+    load(std::string(SLOTS_TEST_DATA_DIR) + "/bonuslevel");
+    request.paidSpins = 30000;
+    request.chunkSpins = 1500;
+    request.threads = 1;
+    SimulationResult one = runSimulation(request);
+    request.threads = 8;
+    SimulationResult eight = runSimulation(request);
+    EXPECT_EQ(reportOf(one, settings), reportOf(eight, settings));
+    EXPECT_EQ(one.rounds.sum, eight.rounds.sum);
+    request.seed = 1235;
+    SimulationResult other = runSimulation(request);
+    EXPECT_NE(reportOf(other, settings), reportOf(one, settings));
+}
+
+TEST_F(SimulationTest, PaidSpinsCostTheBetAndFeaturesArePlayedToTheEnd) {
+    load(std::string(SLOTS_TEST_DATA_DIR) + "/bonuslevel");
+    request.paidSpins = 20000;
+    request.threads = 4;
+    request.chunkSpins = 3000;
+    SimulationResult result = runSimulation(request);
+    const auto& combined = result.storage.getCombinedOutputData();
+    const auto& base = result.storage.getOutputDataPerMode(GameMode::Default);
+    const auto& free = result.storage.getOutputDataPerMode(GameMode::FreeSpin);
+    const auto& bonusGame = result.storage.getOutputDataPerMode(GameMode::BonusGame);
+    EXPECT_EQ(result.paidSpins, 20000);
+    EXPECT_EQ(base.spinsCount, 20000);
+    EXPECT_EQ(combined.totalBet, 20000LL * 10000);
+    EXPECT_EQ(combined.spinsCount, base.spinsCount + free.spinsCount);
+    // Every free-spin round ran its eight spins (retriggers add more).
+    const long long freeRounds = free.triggerCount;
+    ASSERT_GT(freeRounds, 0);
+    EXPECT_GE(free.spinsCount, 8 * freeRounds);
+    // Both bonus games were played and booked without a bet in the combined figures.
+    EXPECT_GT(bonusGame.triggerCount, 0);
+    EXPECT_GT(bonusGame.totalWin, 0);
+    EXPECT_EQ(combined.totalWin, base.totalWin + free.totalWin + bonusGame.totalWin);
+    EXPECT_EQ(result.storage.getTotalTriggerCount(), free.triggerCount + bonusGame.triggerCount);
+    EXPECT_GT(result.rounds.rtpHalfWidth95(), 0.0);
+    // The round figures and the storage agree on the return.
+    EXPECT_NEAR(result.rounds.sum * 100.0 / static_cast<double>(result.rounds.rounds),
+                result.storage.getRtpInPercents(), 1e-6);
+    // The player earned experience at this bet (2 per spin) and holds the coin balance.
+    EXPECT_GT(result.progress->getCurrentStars(), 0);
+    long long levelUpCoins =
+        result.progress->getCurrentCredits() -
+        (settings.getStartingCredits() + combined.totalWin - combined.totalBet);
+    EXPECT_GT(levelUpCoins, 0);
+}
+
+TEST_F(SimulationTest, PrecisionStopsOnceTheIntervalIsNarrowEnough) {
+    load(std::string(SLOTS_SOURCE_DIR) + "/content/levels/level0");
+    request.paidSpins = 2000000;
+    request.chunkSpins = 10000;
+    request.threads = 4;
+    request.precision = 2.0;
+    SimulationResult result = runSimulation(request);
+    EXPECT_TRUE(result.precisionReached);
+    EXPECT_LT(result.rounds.rtpHalfWidth95(), 2.0);
+    EXPECT_LT(result.paidSpins, 2000000);
+    EXPECT_EQ(result.paidSpins % 10000, 0);
+    request.threads = 1;
+    SimulationResult single = runSimulation(request);
+    EXPECT_EQ(single.paidSpins, result.paidSpins);
+}
+
+TEST_F(SimulationTest, RunsToZeroCoinsEndWhenTheBalanceNoLongerCoversTheBet) {
+    load(std::string(SLOTS_SOURCE_DIR) + "/content/levels/level0");
+    request.paidSpins = 100000;
+    request.runsToZero = 6;
+    request.threads = 3;
+    request.bet = 100000;
+    SimulationResult result = runSimulation(request);
+    ASSERT_TRUE(result.runs);
+    const auto outcome = result.runs->getMultipleSimulationsOutcome();
+    EXPECT_EQ(outcome.simulationsCount, 6);
+    EXPECT_GT(outcome.spins.min, 0);
+    EXPECT_LT(result.progress->getCurrentCredits(), 100000);
+    request.threads = 1;
+    SimulationResult single = runSimulation(request);
+    EXPECT_EQ(single.runs->getMultipleSimulationsOutcome().spins.total, outcome.spins.total);
+}
+
+TEST_F(SimulationTest, AutoMaxBetFollowsThePlayersStarLevel) {
+    load(std::string(SLOTS_SOURCE_DIR) + "/content/levels/level0");
+    request.paidSpins = 20000;
+    request.autoMaxBet = true;
+    request.threads = 8;
+    SimulationResult result = runSimulation(request);
+    EXPECT_EQ(result.chunks, 1);
+    EXPECT_GT(result.progress->getCurrentStars(), 0);
+    // Larger bets after level-ups: more than the star-0 maximum per paid spin on average.
+    EXPECT_GT(result.storage.getTotalBet(), 20000 * settings.getMaxBetForStars(0));
+}
+
+}  // namespace
