@@ -1,5 +1,10 @@
 #include "engine/network/HttpClient.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <map>
 #include <thread>
@@ -173,6 +178,44 @@ TEST_F(HttpClientTest, PerRequestTimeoutOverridesTheClientsSetting) {
     HttpResponse response = sendAndWait(client, request);
     EXPECT_FALSE(response.succeeded);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1900ms);
+}
+
+// A listener whose accept queue is full drops new connection attempts, so connecting hangs:
+// the connect timeout must end it, well before the total timeout.
+TEST_F(HttpClientTest, ConnectTimeoutEndsAHangingConnect) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {  // fill the accept queue; later attempts are not answered
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(50ms);
+
+    HttpClientSettings settings;
+    settings.connectTimeout = 300ms;
+    settings.totalTimeout = 20s;
+    HttpClient client(m_queue, settings);
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    auto started = std::chrono::steady_clock::now();
+    HttpResponse response = sendAndWait(client, HttpRequest{HttpMethod::Get, url});
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(response.succeeded);
+    EXPECT_EQ(response.responseCode, 0);
+    EXPECT_NE(response.error.find(url), std::string::npos) << response.error;
+    EXPECT_LT(took, 5s) << response.error;
+    EXPECT_NE(response.error.find("onnect"), std::string::npos) << response.error;
+    for (int fd : fillers) {
+        ::close(fd);
+    }
+    ::close(listener);
 }
 
 TEST_F(HttpClientTest, OtherSchemesAreRefused) {
