@@ -1,6 +1,7 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -32,8 +33,10 @@ ListenerId EventDispatcher::addCustomEventListener(const std::string& eventName,
     for (auto& pending : m_pendingAdditions) {
         bind(pending.listener);
     }
-    for (auto& listener : m_listeners[eventName]) {
-        bind(listener);
+    if (auto found = m_listeners.find(eventName); found != m_listeners.end()) {
+        for (auto& listener : found->second) {
+            bind(listener);
+        }
     }
     return id;
 }
@@ -84,6 +87,9 @@ void EventDispatcher::removeEventListener(ListenerId id) {
         it->removed = true;
         m_hasRemovals = true;
     } else {
+        // The callback may own the last reference to its node, whose destructor removes its
+        // listeners here again: it dies after the map is consistent.
+        const CustomCallback doomed = std::move(it->callback);
         listeners.erase(it);
         if (listeners.empty()) {
             m_listeners.erase(found);
@@ -184,15 +190,27 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::flushPendingChanges() {
+    // Removed callbacks die only after the lists are consistent (see removeEventListener).
+    std::vector<CustomCallback> doomed;
+    std::vector<InputListener> doomedInput;
     if (m_hasRemovals) {
         m_hasRemovals = false;
         for (auto it = m_listeners.begin(); it != m_listeners.end();) {
             auto& listeners = it->second;
+            for (Listener& listener : listeners) {
+                if (listener.removed) {
+                    doomed.push_back(std::move(listener.callback));
+                }
+            }
             std::erase_if(listeners, [](const Listener& l) { return l.removed; });
             it = listeners.empty() ? m_listeners.erase(it) : std::next(it);
         }
-        std::erase_if(m_inputListeners, [](const InputListener& l) { return l.removed; });
-        std::erase_if(m_pendingInputAdditions, [](const InputListener& l) { return l.removed; });
+        for (auto* list : {&m_inputListeners, &m_pendingInputAdditions}) {
+            auto firstRemoved = std::stable_partition(
+                list->begin(), list->end(), [](const InputListener& l) { return !l.removed; });
+            std::move(firstRemoved, list->end(), std::back_inserter(doomedInput));
+            list->erase(firstRemoved, list->end());
+        }
     }
     std::vector<PendingAddition> additions;
     additions.swap(m_pendingAdditions);
@@ -203,6 +221,19 @@ void EventDispatcher::flushPendingChanges() {
         m_inputListeners.push_back(std::move(listener));
     }
     m_pendingInputAdditions.clear();
+}
+
+EventDispatcher::~EventDispatcher() {
+    // Callbacks released here may call back into this dispatcher; they find it empty.
+    auto listeners = std::move(m_listeners);
+    auto pending = std::move(m_pendingAdditions);
+    auto input = std::move(m_inputListeners);
+    auto pendingInput = std::move(m_pendingInputAdditions);
+    m_listeners.clear();
+    m_pendingAdditions.clear();
+    m_inputListeners.clear();
+    m_pendingInputAdditions.clear();
+    m_eventNameById.clear();
 }
 
 bool EventDispatcher::hasCustomEventListeners(const std::string& eventName) const {

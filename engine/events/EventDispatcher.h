@@ -42,6 +42,11 @@ class EventDispatcher {
 public:
     using CustomCallback = std::function<void(EventCustom&)>;
 
+    EventDispatcher() = default;
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
     ListenerId addCustomEventListener(const std::string& eventName, CustomCallback callback,
                                       int fixedPriority);
     ListenerId addCustomEventListener(const std::string& eventName, CustomCallback callback,

@@ -50,8 +50,11 @@ Director::Director()
 Director::~Director() {
     // Still in charge while the scenes go, so their destructors find these services.
     releaseAllScenes();
+    // Callbacks and actions may own nodes; they go while every service is still alive.
     m_actionManager->removeAllActions();
     m_scheduler->unscheduleAll();
+    m_eventDispatcher->removeAllEventListeners();
+    m_mainThreadQueue->drain();
     if (s_inCharge == this) {
         s_inCharge = m_previousInCharge;
     }

@@ -31,10 +31,12 @@ Node::Node()
 
 Node::~Node() {
     // Children outlive nothing: they point back at this node as their parent.
-    for (auto& child : m_children) {
+    std::vector<RefPtr<Node>> children;
+    children.swap(m_children);
+    for (auto& child : children) {
         child->m_parent = nullptr;
     }
-    m_children.clear();
+    children.clear();
     // A node dropped without cleanup must still not leave callbacks or listeners behind.
     m_scheduler->unscheduleAllForTarget(this);
     m_scheduler->resumeTarget(this);
@@ -211,6 +213,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::setLocalZOrder(int localZOrder) {
+    if (localZOrder == m_localZOrder) {
+        return;  // keeps its place among its equals
+    }
     if (m_parent != nullptr) {
         m_parent->reorderChild(this, localZOrder);
     } else {

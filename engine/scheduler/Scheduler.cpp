@@ -1,6 +1,7 @@
 #include "engine/scheduler/Scheduler.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/threading/MainThreadQueue.h"
 
@@ -8,7 +9,17 @@ namespace engine {
 
 Scheduler::Scheduler(MainThreadQueue& mainThreadQueue) : m_mainThreadQueue(mainThreadQueue) {}
 
-Scheduler::~Scheduler() = default;
+Scheduler::~Scheduler() {
+    // As in compact(): callbacks released here may call back into this scheduler.
+    std::vector<Timer> timers = std::move(m_timers);
+    std::vector<Timer> pendingTimers = std::move(m_pendingTimers);
+    std::vector<Update> updates = std::move(m_updates);
+    std::vector<Update> pendingUpdates = std::move(m_pendingUpdates);
+    m_timers.clear();
+    m_pendingTimers.clear();
+    m_updates.clear();
+    m_pendingUpdates.clear();
+}
 
 Scheduler::Timer* Scheduler::findTimer(const std::string& key, const void* target) {
     auto matches = [&](const Timer& t) { return !t.removed && t.target == target && t.key == key; };
@@ -203,12 +214,22 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::compact() {
+    // Callbacks can own the last reference to their node, whose destructor unschedules
+    // itself here again: dropped entries die only after the lists are consistent.
+    std::vector<Timer> doomedTimers;
+    std::vector<Update> doomedUpdates;
     if (m_needsCompaction) {
         m_needsCompaction = false;
-        std::erase_if(m_timers, [](const Timer& t) { return t.removed; });
-        std::erase_if(m_updates, [](const Update& u) { return u.removed; });
-        std::erase_if(m_pendingTimers, [](const Timer& t) { return t.removed; });
-        std::erase_if(m_pendingUpdates, [](const Update& u) { return u.removed; });
+        auto moveOut = [](auto& list, auto& doomed) {
+            auto firstRemoved = std::stable_partition(
+                list.begin(), list.end(), [](const auto& entry) { return !entry.removed; });
+            std::move(firstRemoved, list.end(), std::back_inserter(doomed));
+            list.erase(firstRemoved, list.end());
+        };
+        moveOut(m_timers, doomedTimers);
+        moveOut(m_pendingTimers, doomedTimers);
+        moveOut(m_updates, doomedUpdates);
+        moveOut(m_pendingUpdates, doomedUpdates);
     }
     for (Timer& timer : m_pendingTimers) {
         m_timers.push_back(std::move(timer));

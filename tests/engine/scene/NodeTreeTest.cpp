@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,53 @@ TEST_F(NodeTreeTest, GetSceneFindsTheRoot) {
     EXPECT_EQ(leaf->getScene(), scene.get());
     layer->removeChild(leaf.get());
     EXPECT_EQ(leaf->getScene(), nullptr);
+}
+
+TEST_F(NodeTreeTest, CallbackOwningItsNodeReleasesItWhenUnscheduled) {
+    auto node = engine::makeRef<LoggingNode>(&log, "owned");
+    LoggingNode* raw = node.get();
+    raw->schedule([keep = node](float) {}, 1.0f, "keep");
+    node.reset();
+    EXPECT_TRUE(log.empty());
+    raw->unschedule("keep");  // drops the last reference from inside the scheduler
+    EXPECT_EQ(log, (std::vector<std::string>{"destroyed owned"}));
+}
+
+TEST_F(NodeTreeTest, ListenerOwningItsNodeReleasesItWhenRemoved) {
+    auto node = engine::makeRef<LoggingNode>(&log, "owned");
+    auto& dispatcher = director.getEventDispatcher();
+    const auto id = dispatcher.addCustomEventListener(
+        "E", [keep = node](engine::EventCustom&) {}, 1, *node);
+    dispatcher.addCustomEventListener(
+        "E", [](engine::EventCustom&) {}, 2);
+    node.reset();
+    dispatcher.removeEventListener(id);
+    EXPECT_EQ(log, (std::vector<std::string>{"destroyed owned"}));
+    EXPECT_EQ(dispatcher.getListenerCount(), 1u);
+}
+
+TEST_F(NodeTreeTest, DirectorGoingAwayReleasesNodesHeldByItsCallbacks) {
+    {
+        engine::Director inner;
+        auto scene = engine::Scene::create();
+        inner.runWithScene(scene);
+        auto held = engine::makeRef<LoggingNode>(&log, "held");
+        held->schedule([keep = held](float) {}, "keep");
+        inner.getEventDispatcher().addCustomEventListener(
+            "E", [keep = held](engine::EventCustom&) {}, 1, *held);
+        held->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 1)));
+        // Off screen: only its own callback, listener and action keep it.
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "destroyed held"), 1);
+}
+
+TEST_F(NodeTreeTest, SettingTheSameZOrderKeepsThePlace) {
+    auto parent = Node::create();
+    auto a = named("a"), b = named("b");
+    parent->addChild(a, 3);
+    parent->addChild(b, 3);
+    a->setLocalZOrder(3);
+    EXPECT_EQ(childNames(*parent), "ab");
 }
 
 }  // namespace
