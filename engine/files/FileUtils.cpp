@@ -1,6 +1,7 @@
 #include "engine/files/FileUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,19 @@ bool FileUtils::isFileExist(const std::string& filename) const {
 
 bool FileUtils::isDirectoryExist(const std::string& dirname) const {
     return !resolve(dirname, true).empty();
+}
+
+std::string FileUtils::getFileExtension(const std::string& path) {
+    std::size_t nameStart = path.find_last_of('/');
+    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart) {
+        return "";
+    }
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
 }
 
 std::string FileUtils::getWritablePath() const {

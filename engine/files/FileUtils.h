@@ -45,6 +45,9 @@ public:
     bool isFileExist(const std::string& filename) const;
     bool isDirectoryExist(const std::string& dirname) const;
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+    // The extension of the file name, from its last dot, in lower case: ".ogg" for
+    // "sfx/Spin.OGG"; empty when the name has none ("sfx.d/readme").
+    static std::string getFileExtension(const std::string& path);
 
     // The per-user folder for state, ending in "/": setWritablePath, else $SLOTS_WRITABLE_PATH,
     // else $XDG_DATA_HOME/<application>/, else ~/.local/share/<application>/. Created when

@@ -176,5 +176,15 @@ TEST_F(FileUtilsTest, RenameAndRemoveFilesReportFailures) {
     EXPECT_FALSE(m_files.renameFile(full("gfx/HD/button.png"), full("x"), &error));
 }
 
+TEST(FileExtensionTest, IsTheLowerCasePartFromTheLastDotOfTheName) {
+    EXPECT_EQ(FileUtils::getFileExtension("btn-click.ogg"), ".ogg");
+    EXPECT_EQ(FileUtils::getFileExtension("sfx/Spin.OGG"), ".ogg");
+    EXPECT_EQ(FileUtils::getFileExtension("archive.tar.gz"), ".gz");
+    EXPECT_EQ(FileUtils::getFileExtension("btn-click"), "");
+    EXPECT_EQ(FileUtils::getFileExtension("sfx.d/readme"), "");
+    EXPECT_EQ(FileUtils::getFileExtension("name."), ".");
+    EXPECT_EQ(FileUtils::getFileExtension(""), "");
+}
+
 }  // namespace
 }  // namespace engine
