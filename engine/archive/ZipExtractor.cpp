@@ -218,6 +218,11 @@ ZipExtractResult extractZipArchive(const ZipArchive& archive, const std::string&
     }
     fs::path staging(pattern);
     cleanup.add(staging);
+    // mkdtemp makes the folder private; it may become the target itself.
+    fs::permissions(staging,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    ec);
 
     std::uint64_t budget = options.maxTotalBytes;
     std::vector<std::pair<fs::path, const ZipEntry*>> written;

@@ -179,6 +179,7 @@ TEST_F(ZipArchiveTest, ExtractsIntoANewFolderAndLeavesNoTemporaryFolder) {
     EXPECT_EQ(readAll(target / "LevelConfig.json"), R"({"Name":"level3"})");
     EXPECT_TRUE(fs::is_directory(target / "empty"));
     EXPECT_EQ(result.files.size(), 3u);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::others_read, fs::perms::others_read);
     EXPECT_EQ(snapshot(m_work / "ModuleLevelConfig").size(), snapshot(target).size() + 1);
 }
 
