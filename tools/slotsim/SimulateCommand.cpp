@@ -1,0 +1,341 @@
+#include "tools/slotsim/SimulateCommand.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "game/bonus/BonusGamesManager.h"
+#include "game/economy/GameSettingsManager.h"
+#include "game/outcome/Logger.h"
+#include "game/outcome/Simulation.h"
+#include "game/outcome/SimulationPlot.h"
+#include "game/outcome/SimulationSummary.h"
+#include "game/slot/LevelManager.h"
+#include "tools/slotsim/CommandLine.h"
+#include "tools/slotsim/LevelFolder.h"
+
+namespace slotsim {
+
+const char* const kSimulateHelpText =
+    R"(slotsim simulate --level DIR --settings FILE [options]
+  (also: slotsim --level DIR --settings FILE [options])
+
+Plays many spins of the level in DIR without a screen and prints the statistics report:
+return to player, win frequency, wins per game mode, the pay table hits and the triggers.
+Free spins and bonus games ("MagiLair", "PickAnObject", with the level's own prize tables
+from DIR when it has them) are played to the end of the paid spin that started them.
+
+  --level DIR         level folder holding LevelConfig.json (required)
+  --settings FILE     the game settings, data/GameSettings.json (required); its
+                      "SimulationSettings" give the defaults below
+  --spins N           paid (base-game) spins to play; the free spins and bonus games they
+                      lead to come on top (default: "SimulationSpinCount")
+  --bet B             coins bet per paid spin (default: "SimulationBetAmount")
+  --auto-max-bet      bet the player's maximum bet, which grows with the star level as the
+                      player earns experience (default: "IsAutoMaxBetOn"); the run is then
+                      played on one thread, since every bet depends on the spins before it
+  --runs-to-zero R    play R runs, each starting from the starting balance and ending when
+                      the balance no longer covers the bet (or after --spins paid spins), and
+                      add the summary of the runs (default: "RunsTo0"; 0 = off)
+  --seed S            seed of the run, 0 to 4294967295 (default: random, printed on
+                      standard error); the same seed gives the same report for any --threads
+  --threads T         simulation threads (default: all cores)
+  --chunk N           paid spins per chunk (default 65536); chunks are seeded from the seed
+                      and their number, so reports are reproducible for a given seed and chunk
+  --precision P       stop early once the 95% confidence interval of the RTP is narrower than
+                      +/- P percentage points (or --spins is reached), e.g. --precision 0.1
+  --report FILE       also write the report to FILE
+  --json FILE         write a machine-readable summary: rtp with its 95% confidence
+                      interval, hit frequency, spins, bets, wins, triggers and per-mode figures
+  --plot FILE.svg     draw the distribution of win per bet (log scale) and the running RTP
+  --help              this text
+
+Progress (spins, spins per second, running RTP) goes to standard error on a terminal.
+Exit status: 0 done; 1 an output file could not be written; 2 bad options, or a level or
+settings file that cannot be used.
+)";
+
+namespace {
+
+struct SimulateOptions {
+    std::string levelDir;
+    std::string settingsPath;
+    std::optional<long long> spins;
+    std::optional<long long> bet;
+    bool autoMaxBet = false;
+    std::optional<long long> runsToZero;
+    std::optional<std::uint32_t> seed;
+    int threads = 0;
+    long long chunk = 1 << 16;
+    double precision = 0.0;
+    std::string reportPath;
+    std::string jsonPath;
+    std::string plotPath;
+    bool help = false;
+};
+
+// Errors are one line, prefixed with the command.
+std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args,
+                                            std::string& error) {
+    ParsedArguments parsed =
+        parseArguments(args,
+                       {"--level", "--settings", "--spins", "--bet", "--runs-to-zero", "--seed",
+                        "--threads", "--chunk", "--precision", "--report", "--json", "--plot"},
+                       {"--auto-max-bet", "--help", "-h"});
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        return std::nullopt;
+    }
+    if (!parsed.positional.empty()) {
+        error = "unexpected argument \"" + parsed.positional.front() + "\"";
+        return std::nullopt;
+    }
+    SimulateOptions options;
+    auto count = [&](const std::string& name, const std::string& value, unsigned long long min,
+                     unsigned long long max) -> std::optional<unsigned long long> {
+        auto number = parseCount(value);
+        if (!number || *number < min || *number > max) {
+            error = name + " needs a whole number from " + std::to_string(min) + " to " +
+                    std::to_string(max) + ", got \"" + value + "\"";
+            return std::nullopt;
+        }
+        return number;
+    };
+    constexpr unsigned long long kMaxSpins = 1'000'000'000'000ULL;
+    for (const auto& [name, value] : parsed.options) {
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--level") {
+            options.levelDir = value;
+        } else if (name == "--settings") {
+            options.settingsPath = value;
+        } else if (name == "--auto-max-bet") {
+            options.autoMaxBet = true;
+        } else if (name == "--report") {
+            options.reportPath = value;
+        } else if (name == "--json") {
+            options.jsonPath = value;
+        } else if (name == "--plot") {
+            if (value.size() < 4 || value.compare(value.size() - 4, 4, ".svg") != 0) {
+                error =
+                    "--plot writes SVG pictures; name a file ending in .svg, got \"" + value + "\"";
+                return std::nullopt;
+            }
+            options.plotPath = value;
+        } else if (name == "--precision") {
+            char* end = nullptr;
+            const double p = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(p > 0.0) || p > 100.0) {
+                error =
+                    "--precision needs percentage points above 0, e.g. 0.1, got \"" + value + "\"";
+                return std::nullopt;
+            }
+            options.precision = p;
+        } else {
+            const unsigned long long min = name == "--spins" || name == "--runs-to-zero" ? 0 : 1;
+            const unsigned long long max = name == "--seed"      ? 0xffffffffULL
+                                           : name == "--threads" ? 1024ULL
+                                           : name == "--bet"     ? 1'000'000'000ULL
+                                                                 : kMaxSpins;
+            auto number = count(name, value, name == "--seed" ? 0 : min, max);
+            if (!number) {
+                return std::nullopt;
+            }
+            if (name == "--spins") {
+                options.spins = static_cast<long long>(*number);
+            } else if (name == "--bet") {
+                options.bet = static_cast<long long>(*number);
+            } else if (name == "--runs-to-zero") {
+                options.runsToZero = static_cast<long long>(*number);
+            } else if (name == "--seed") {
+                options.seed = static_cast<std::uint32_t>(*number);
+            } else if (name == "--threads") {
+                options.threads = static_cast<int>(*number);
+            } else {
+                options.chunk = static_cast<long long>(*number);
+            }
+        }
+    }
+    if (options.help) {
+        return options;
+    }
+    if (options.bet && options.autoMaxBet) {
+        error = "--bet and --auto-max-bet exclude each other; give one";
+        return std::nullopt;
+    }
+    if (options.levelDir.empty() || options.settingsPath.empty()) {
+        error =
+            options.levelDir.empty() ? "--level DIR is required" : "--settings FILE is required";
+        return std::nullopt;
+    }
+    return options;
+}
+
+// The first problem of a file in one line, with a count of the others.
+std::string firstProblem(const engine::json::ConfigReport& report) {
+    if (report.errors().empty()) {
+        return report.file() + ": cannot be used";
+    }
+    std::string line = report.errors().front().toString();
+    if (report.errors().size() > 1) {
+        line += " (and " + std::to_string(report.errors().size() - 1) + " more)";
+    }
+    return line;
+}
+
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool enabled) : m_err(err), m_enabled(enabled) {}
+    void show(const SimulationProgress& progress) {
+        if (!m_enabled) {
+            return;
+        }
+        const double perSecond = progress.seconds > 0.0
+                                     ? static_cast<double>(progress.spinsDone) / progress.seconds
+                                     : 0.0;
+        char line[160];
+        std::snprintf(line, sizeof line, "\r%s spins, %.2f M spins/s, RTP %.2f %%   ",
+                      Logger::formatWithCommas(progress.spinsDone).c_str(), perSecond / 1e6,
+                      progress.runningRtp);
+        m_err << line << std::flush;
+        m_shown = true;
+    }
+    ~ProgressLine() {
+        if (m_shown) {
+            m_err << "\r" << std::string(70, ' ') << "\r" << std::flush;
+        }
+    }
+
+private:
+    std::ostream& m_err;
+    bool m_enabled;
+    bool m_shown = false;
+};
+
+}  // namespace
+
+int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runSimulate(args, out, err, ::isatty(STDERR_FILENO) == 1);
+}
+
+int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                bool showProgress) {
+    std::string error;
+    auto options = parseOptions(args, error);
+    if (!options) {
+        err << "slotsim simulate: " << error << " (see slotsim simulate --help)\n";
+        return 2;
+    }
+    if (options->help) {
+        out << kSimulateHelpText;
+        return 0;
+    }
+
+    std::string readError;
+    auto settingsText = readTextFile(options->settingsPath, readError);
+    if (!settingsText) {
+        err << "slotsim simulate: " << readError << "\n";
+        return 2;
+    }
+    GameSettingsManager settings(GameSettingsData{}, SimulationSettings{});
+    engine::json::ConfigReport settingsReport(options->settingsPath);
+    if (!settings.loadFromText(*settingsText, settingsReport)) {
+        err << "slotsim simulate: " << firstProblem(settingsReport) << "\n";
+        return 2;
+    }
+
+    const std::string levelPath = levelConfigPath(options->levelDir);
+    auto levelText = readTextFile(levelPath, readError);
+    if (!levelText) {
+        err << "slotsim simulate: " << readError << "\n";
+        return 2;
+    }
+    engine::json::ConfigReport levelReport(levelPath);
+    LevelManager levels;
+    if (!levels.load(*levelText, 0, levelReport)) {
+        err << "slotsim simulate: " << firstProblem(levelReport)
+            << "; slotsim validate lists every problem\n";
+        return 2;
+    }
+    const LevelData& level = levels.getLevelData(0);
+    BonusGamesManager bonusGames;
+    std::vector<std::string> bonusProblems;
+    bonusGames.loadForLevel(level, options->levelDir + "/", 0, bonusProblems);
+    for (const std::string& problem : bonusProblems) {
+        err << "slotsim simulate: " << problem << "; the built-in prizes are used\n";
+    }
+
+    const SimulationSettings& defaults = settings.getSimulationSettings();
+    SimulationRequest request;
+    request.level = &level;
+    request.settings = &settings;
+    request.magiLairData = bonusGames.getMagiLairData(0);
+    request.pickAnObjectData = bonusGames.getPickAnObjectData(0);
+    request.paidSpins = options->spins.value_or(defaults.simulationSpinCount);
+    request.autoMaxBet = options->autoMaxBet || (!options->bet && defaults.isAutoMaxBetOn);
+    request.bet = options->bet.value_or(defaults.simulationBetAmount);
+    request.runsToZero = options->runsToZero.value_or(defaults.runsTo0CoinsCount);
+    request.seed = options->seed.value_or(std::random_device{}());
+    const unsigned int cores = std::max(1u, std::thread::hardware_concurrency());
+    request.threads = options->threads > 0 ? options->threads : static_cast<int>(cores);
+    request.chunkSpins = options->chunk;
+    request.precision = options->precision;
+    if (request.paidSpins <= 0) {
+        err << "slotsim simulate: no spins to play; give --spins N or set \"SimulationSpinCount\" "
+               "in "
+            << options->settingsPath << "\n";
+        return 2;
+    }
+    err << "slotsim simulate: level " << options->levelDir << ", seed " << request.seed << ", "
+        << request.threads << " thread" << (request.threads == 1 ? "" : "s") << "\n";
+
+    SimulationResult result;
+    {
+        ProgressLine progress(err, showProgress);
+        result = runSimulation(request, [&](const SimulationProgress& p) { progress.show(p); });
+    }
+    for (const std::string& warning : result.warnings) {
+        err << "slotsim simulate: warning: " << warning << "\n";
+    }
+
+    Logger logger(options->reportPath);
+    logger.displayReport(result.storage, *result.progress, settings, request.runsToZero > 0,
+                         request.autoMaxBet);
+    if (result.runs) {
+        logger.displayMultipleRunReport(result.runs->getMultipleSimulationsOutcome(),
+                                        request.autoMaxBet, request.bet);
+    }
+    out << logger.getReport();
+    if (request.precision > 0.0) {
+        err << "slotsim simulate: RTP " << result.storage.getRtpInPercents() << " % +/- "
+            << result.rounds.rtpHalfWidth95() << " points (95%) after "
+            << Logger::formatWithCommas(result.paidSpins) << " paid spins"
+            << (result.precisionReached ? "" : "; the spin limit came first") << "\n";
+    }
+
+    int status = 0;
+    auto write = [&](const std::string& path, const std::string& text) {
+        std::string writeError;
+        if (!path.empty() && !writeFileAtomically(path, text, writeError)) {
+            err << "slotsim simulate: " << writeError << "\n";
+            status = 1;
+        }
+    };
+    write(options->reportPath, logger.getReport());
+    if (!options->jsonPath.empty()) {
+        SimulationSummaryContext context{options->levelDir,  request.seed, request.threads,
+                                         request.chunkSpins, request.bet,  request.autoMaxBet};
+        write(options->jsonPath, simulationSummaryJson(result, context));
+    }
+    if (!options->plotPath.empty()) {
+        write(options->plotPath,
+              simulationPlotSvg(result, "slotsim " + options->levelDir + ", seed " +
+                                            std::to_string(request.seed)));
+    }
+    return status;
+}
+
+}  // namespace slotsim
