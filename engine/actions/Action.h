@@ -22,6 +22,8 @@ public:
     virtual void step(float dt) = 0;
     // Applies the state at progress t, from 0 (start) to 1 (end).
     virtual void update(float t);
+    // A fresh, not yet started copy, to run the same animation on another node.
+    virtual RefPtr<Action> clone() const = 0;
 
     Node* getTarget() const { return m_target; }
     // Null until started and after stopping; composite actions check it to notice that a
@@ -83,5 +85,11 @@ protected:
 private:
     bool m_done = false;
 };
+
+// clone() with the static type kept: cloneAction(*sequence) is a RefPtr<Sequence>.
+template <class T>
+RefPtr<T> cloneAction(const T& action) {
+    return dynamicRefCast<T>(action.clone());
+}
 
 }  // namespace engine

@@ -240,4 +240,33 @@ void Speed::step(float dt) {
     m_inner->step(dt * std::max(0.0f, m_speed));
 }
 
+namespace {
+
+std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTimeAction>>& parts) {
+    std::vector<RefPtr<FiniteTimeAction>> copies;
+    copies.reserve(parts.size());
+    for (const auto& part : parts) {
+        copies.push_back(cloneAction(*part));
+    }
+    return copies;
+}
+
+}  // namespace
+
+RefPtr<Action> Sequence::clone() const {
+    return makeRef<Sequence>(cloneAll(m_actions));
+}
+RefPtr<Action> Spawn::clone() const {
+    return makeRef<Spawn>(cloneAll(m_actions));
+}
+RefPtr<Action> Repeat::clone() const {
+    return makeRef<Repeat>(cloneAction(*m_inner), m_times);
+}
+RefPtr<Action> RepeatForever::clone() const {
+    return makeRef<RepeatForever>(cloneAction(*m_inner));
+}
+RefPtr<Action> Speed::clone() const {
+    return makeRef<Speed>(m_inner->clone(), m_speed);
+}
+
 }  // namespace engine

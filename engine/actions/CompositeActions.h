@@ -20,6 +20,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    RefPtr<Action> clone() const override;
 
 protected:
     ~Sequence() override = default;
@@ -43,6 +44,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    RefPtr<Action> clone() const override;
 
 protected:
     ~Spawn() override = default;
@@ -60,6 +62,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    RefPtr<Action> clone() const override;
 
 protected:
     ~Repeat() override = default;
@@ -80,6 +83,7 @@ public:
     void stop() override;
     bool isDone() const override { return false; }
     void step(float dt) override;
+    RefPtr<Action> clone() const override;
 
 protected:
     ~RepeatForever() override = default;
@@ -97,6 +101,7 @@ public:
     void stop() override;
     bool isDone() const override { return m_inner->isDone(); }
     void step(float dt) override;
+    RefPtr<Action> clone() const override;
     float getSpeed() const { return m_speed; }
     void setSpeed(float speed) { m_speed = speed; }
 

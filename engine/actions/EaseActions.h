@@ -40,6 +40,7 @@ public:
     }
     explicit Ease(const RefPtr<ActionInterval>& inner) : ActionEase(inner) {}
     float ease(float t) const override { return Curve(t); }
+    RefPtr<Action> clone() const override { return makeRef<Ease>(cloneAction(*m_inner)); }
 
 protected:
     ~Ease() override = default;
@@ -56,6 +57,9 @@ public:
     EaseWithParameter(const RefPtr<ActionInterval>& inner, float parameter)
         : ActionEase(inner), m_parameter(parameter) {}
     float ease(float t) const override { return Curve(t, m_parameter); }
+    RefPtr<Action> clone() const override {
+        return makeRef<EaseWithParameter>(cloneAction(*m_inner), m_parameter);
+    }
     float getParameter() const { return m_parameter; }
 
 protected:

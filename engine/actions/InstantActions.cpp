@@ -40,4 +40,17 @@ void RemoveSelf::update(float) {
     m_target->removeFromParentAndCleanup(m_cleanup);
 }
 
+RefPtr<Action> CallFunc::clone() const {
+    return makeRef<CallFunc>(m_function);
+}
+RefPtr<Action> Show::clone() const {
+    return makeRef<Show>();
+}
+RefPtr<Action> Hide::clone() const {
+    return makeRef<Hide>();
+}
+RefPtr<Action> RemoveSelf::clone() const {
+    return makeRef<RemoveSelf>(m_cleanup);
+}
+
 }  // namespace engine

@@ -12,6 +12,7 @@ public:
     static RefPtr<CallFunc> create(std::function<void()> function);
     explicit CallFunc(std::function<void()> function) : m_function(std::move(function)) {}
     void update(float t) override;
+    RefPtr<Action> clone() const override;
 
 protected:
     ~CallFunc() override = default;
@@ -25,6 +26,7 @@ class Show : public ActionInstant {
 public:
     static RefPtr<Show> create();
     void update(float t) override;
+    RefPtr<Action> clone() const override;
 
 protected:
     ~Show() override = default;
@@ -35,6 +37,7 @@ class Hide : public ActionInstant {
 public:
     static RefPtr<Hide> create();
     void update(float t) override;
+    RefPtr<Action> clone() const override;
 
 protected:
     ~Hide() override = default;
@@ -46,6 +49,7 @@ public:
     static RefPtr<RemoveSelf> create(bool cleanup = true);
     explicit RemoveSelf(bool cleanup) : m_cleanup(cleanup) {}
     void update(float t) override;
+    RefPtr<Action> clone() const override;
 
 protected:
     ~RemoveSelf() override = default;

@@ -185,3 +185,44 @@ void BezierTo::update(float t) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+RefPtr<Action> MoveBy::clone() const {
+    return makeRef<MoveBy>(m_duration, m_delta);
+}
+RefPtr<Action> MoveTo::clone() const {
+    return makeRef<MoveTo>(m_duration, m_end);
+}
+RefPtr<Action> ScaleTo::clone() const {
+    return makeRef<ScaleTo>(m_duration, m_endX, m_endY);
+}
+RefPtr<Action> ScaleBy::clone() const {
+    return makeRef<ScaleBy>(m_duration, m_factorX, m_factorY);
+}
+RefPtr<Action> RotateBy::clone() const {
+    return makeRef<RotateBy>(m_duration, m_delta);
+}
+RefPtr<Action> RotateTo::clone() const {
+    return makeRef<RotateTo>(m_duration, m_end);
+}
+RefPtr<Action> FadeTo::clone() const {
+    return makeRef<FadeTo>(m_duration, m_end);
+}
+RefPtr<Action> FadeIn::clone() const {
+    return makeRef<FadeIn>(m_duration);
+}
+RefPtr<Action> FadeOut::clone() const {
+    return makeRef<FadeOut>(m_duration);
+}
+RefPtr<Action> DelayTime::clone() const {
+    return makeRef<DelayTime>(m_duration);
+}
+RefPtr<Action> BezierBy::clone() const {
+    return makeRef<BezierBy>(m_duration, m_config);
+}
+RefPtr<Action> BezierTo::clone() const {
+    return makeRef<BezierTo>(m_duration, m_config);
+}
+
+}  // namespace engine

@@ -12,6 +12,7 @@ class MoveBy : public ActionInterval {
 public:
     static RefPtr<MoveBy> create(float duration, const Vec2& delta);
     MoveBy(float duration, const Vec2& delta) : ActionInterval(duration), m_delta(delta) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -27,6 +28,7 @@ class MoveTo : public ActionInterval {
 public:
     static RefPtr<MoveTo> create(float duration, const Vec2& position);
     MoveTo(float duration, const Vec2& position) : ActionInterval(duration), m_end(position) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -43,6 +45,7 @@ public:
     static RefPtr<ScaleTo> create(float duration, float scaleX, float scaleY);
     ScaleTo(float duration, float scaleX, float scaleY)
         : ActionInterval(duration), m_endX(scaleX), m_endY(scaleY) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -59,6 +62,7 @@ public:
     static RefPtr<ScaleBy> create(float duration, float factorX, float factorY);
     ScaleBy(float duration, float factorX, float factorY)
         : ScaleTo(duration, factorX, factorY), m_factorX(factorX), m_factorY(factorY) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
 
 protected:
@@ -71,6 +75,7 @@ class RotateBy : public ActionInterval {
 public:
     static RefPtr<RotateBy> create(float duration, float deltaDegrees);
     RotateBy(float duration, float delta) : ActionInterval(duration), m_delta(delta) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -85,6 +90,7 @@ class RotateTo : public ActionInterval {
 public:
     static RefPtr<RotateTo> create(float duration, float degrees);
     RotateTo(float duration, float degrees) : ActionInterval(duration), m_end(degrees) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -100,6 +106,7 @@ class FadeTo : public ActionInterval {
 public:
     static RefPtr<FadeTo> create(float duration, std::uint8_t opacity);
     FadeTo(float duration, std::uint8_t opacity) : ActionInterval(duration), m_end(opacity) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -114,6 +121,7 @@ class FadeIn : public FadeTo {
 public:
     static RefPtr<FadeIn> create(float duration);
     explicit FadeIn(float duration) : FadeTo(duration, 255) {}
+    RefPtr<Action> clone() const override;
 
 protected:
     ~FadeIn() override = default;
@@ -124,6 +132,7 @@ class FadeOut : public FadeTo {
 public:
     static RefPtr<FadeOut> create(float duration);
     explicit FadeOut(float duration) : FadeTo(duration, 0) {}
+    RefPtr<Action> clone() const override;
 
 protected:
     ~FadeOut() override = default;
@@ -134,6 +143,7 @@ class DelayTime : public ActionInterval {
 public:
     static RefPtr<DelayTime> create(float duration);
     explicit DelayTime(float duration) : ActionInterval(duration) {}
+    RefPtr<Action> clone() const override;
 
 protected:
     ~DelayTime() override = default;
@@ -152,6 +162,7 @@ public:
     static RefPtr<BezierBy> create(float duration, const BezierConfig& config);
     BezierBy(float duration, const BezierConfig& config)
         : ActionInterval(duration), m_config(config) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -168,6 +179,7 @@ public:
     static RefPtr<BezierTo> create(float duration, const BezierConfig& config);
     BezierTo(float duration, const BezierConfig& config)
         : ActionInterval(duration), m_config(config) {}
+    RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 

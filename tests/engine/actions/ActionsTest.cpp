@@ -377,4 +377,29 @@ TEST_F(ActionsTest, ActionStartedFromACallbackTakesItsFirstStepNextFrame) {
     expectPosition(*node, 50, 0);
 }
 
+TEST_F(ActionsTest, CloneRunsTheSameAnimationIndependentlyOnAnotherNode) {
+    int calls = 0;
+    auto pulse = engine::Repeat::create(
+        engine::Sequence::create(engine::EaseSineOut::create(engine::ScaleBy::create(0.25f, 0.5f)),
+                                 engine::ScaleTo::create(0.25f, 1.0f),
+                                 engine::CallFunc::create([&] { ++calls; })),
+        2);
+    auto other = engine::Node::create();
+    scene->addChild(other);
+    other->setScale(2.0f);
+    node->runAction(pulse);
+    director.step(0.25f);
+    auto copy = engine::cloneAction(*pulse);  // taken mid-run: starts fresh
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->isRunning());
+    EXPECT_FLOAT_EQ(copy->getDuration(), 1.0f);
+    other->runAction(copy);
+    director.step(0.25f);
+    EXPECT_FLOAT_EQ(node->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(other->getScale(), 1.0f);  // half of its own 2.0: the factor, not the end
+    steps(3, 0.25f);
+    EXPECT_EQ(calls, 4);
+    EXPECT_FLOAT_EQ(other->getScale(), 1.0f);
+}
+
 }  // namespace
