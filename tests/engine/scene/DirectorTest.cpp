@@ -99,6 +99,23 @@ TEST_F(DirectorTest, SecondReplaceInOneFrameWinsAndTheFirstNeverEnters) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "enter a"), 0);
 }
 
+TEST_F(DirectorTest, SceneThatReplacesItselfOnEnteringSwitchesAtTheFollowingStep) {
+    // A transient switching scene: on entering it asks for the real one.
+    director.runWithScene(scene("game1"));
+    auto replacer = scene("replacer");
+    replacer->setOnEnterCallback([&] { director.replaceScene(scene("game2")); });
+    director.replaceScene(replacer);
+    replacer.reset();
+    director.step(0.0f);
+    EXPECT_EQ(director.getRunningScene()->getName(), "replacer");
+    EXPECT_TRUE(director.hasPendingSceneChange());
+    log.clear();
+    director.step(0.0f);
+    EXPECT_EQ(director.getRunningScene()->getName(), "game2");
+    EXPECT_EQ(log, (std::vector<std::string>{"exit replacer", "cleanup replacer", "enter game2",
+                                             "destroyed replacer"}));
+}
+
 TEST_F(DirectorTest, PushKeepsTheSceneBelowAndPopBringsItBack) {
     director.runWithScene(scene("menu"));
     director.pushScene(scene("shop"));
