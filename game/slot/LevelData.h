@@ -26,6 +26,9 @@ struct SlotTile {
     ExtraflagsContainer extraFlags;
     int maxReward = 0;
     bool isHighestPaying = false;
+    // Position in its mode's tile list (level order), set when the level is loaded; lets
+    // evaluation keep small per-spin sets of tiles as bit masks. -1 when unknown.
+    int indexInMode = -1;
 };
 
 struct Trigger {

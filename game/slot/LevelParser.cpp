@@ -387,6 +387,11 @@ void LevelParser::parseTilesData(const JsonNode& root, LevelData& level) {
             level.tiles[mode][index].isHighestPaying = true;
         }
     }
+    for (auto& [mode, modeTiles] : level.tiles) {
+        for (std::size_t index = 0; index < modeTiles.size(); ++index) {
+            modeTiles[index].indexInMode = static_cast<int>(index);
+        }
+    }
     for (GameMode mode : m_gameModes) {
         const auto& modeTiles = level.tiles[mode];
         const std::string modeName = quoted(gameModeToString(mode));

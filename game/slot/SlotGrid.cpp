@@ -3,14 +3,19 @@
 #include <algorithm>
 
 void SlotGrid::configure(const std::vector<int>* rowCounts) {
-    m_reels.clear();
+    m_cells.clear();
+    m_reelStart.clear();
+    m_rowCounts.clear();
     m_maxRows = -1;
     if (rowCounts == nullptr) {
         return;
     }
-    m_reels.resize(rowCounts->size());
-    for (std::size_t reel = 0; reel < rowCounts->size(); ++reel) {
-        m_reels[reel].assign((*rowCounts)[reel], nullptr);
-        m_maxRows = std::max(m_maxRows, (*rowCounts)[reel]);
+    int start = 0;
+    for (int rows : *rowCounts) {
+        m_reelStart.push_back(start);
+        m_rowCounts.push_back(rows);
+        start += rows;
+        m_maxRows = std::max(m_maxRows, rows);
     }
+    m_cells.assign(start, nullptr);
 }

@@ -5,17 +5,28 @@
 struct SlotTile;
 
 // The visible logical grid: one column of tile pointers per reel; reels may differ in height.
+// Cells are stored flat, reel after reel, so evaluation can gather them cheaply.
 class SlotGrid {
 public:
     void configure(const std::vector<int>* rowCounts);
 
-    int getReelsCount() const { return static_cast<int>(m_reels.size()); }
-    int getRowsCountForReel(int reel) const { return static_cast<int>(m_reels[reel].size()); }
+    int getReelsCount() const { return static_cast<int>(m_reelStart.size()); }
+    int getRowsCountForReel(int reel) const { return m_rowCounts[reel]; }
     int getMaxRows() const { return m_maxRows; }
-    const SlotTile* getSlotTile(int reel, int row) const { return m_reels[reel][row]; }
-    void setSlotTile(const SlotTile* tile, int reel, int row) { m_reels[reel][row] = tile; }
+    const SlotTile* getSlotTile(int reel, int row) const {
+        return m_cells[m_reelStart[reel] + row];
+    }
+    void setSlotTile(const SlotTile* tile, int reel, int row) {
+        m_cells[m_reelStart[reel] + row] = tile;
+    }
+
+    int flatIndex(int reel, int row) const { return m_reelStart[reel] + row; }
+    const std::vector<const SlotTile*>& flatCells() const { return m_cells; }
+    const std::vector<int>& reelStarts() const { return m_reelStart; }
 
 private:
-    std::vector<std::vector<const SlotTile*>> m_reels;
+    std::vector<const SlotTile*> m_cells;
+    std::vector<int> m_reelStart;
+    std::vector<int> m_rowCounts;
     int m_maxRows = -1;
 };

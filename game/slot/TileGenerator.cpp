@@ -38,6 +38,29 @@ const SlotTile* TileGenerator::generateRandomTile(const std::vector<const SlotTi
     return tiles.back();
 }
 
+std::vector<double> TileGenerator::runningSums(const Weights& weights) {
+    std::vector<double> sums;
+    sums.reserve(weights.size());
+    double runningSum = 0.0;
+    for (const auto& weight : weights) {
+        runningSum += weight.second;
+        sums.push_back(runningSum);
+    }
+    return sums;
+}
+
+const SlotTile* TileGenerator::drawFromRunningSums(const std::vector<const SlotTile*>& tiles,
+                                                   double totalWeight,
+                                                   const std::vector<double>& sums) {
+    if (tiles.empty()) {
+        return nullptr;
+    }
+    const double r = RandomNumberGenerator::getRandomNumber(0.0, totalWeight);
+    // The first tile whose running sum is strictly greater than r; the last one on rounding.
+    const auto found = std::upper_bound(sums.begin(), sums.end(), r);
+    return found == sums.end() ? tiles.back() : tiles[found - sums.begin()];
+}
+
 void TileGenerator::setCurrentTiles(const std::vector<SlotTile>* tiles) {
     m_currentTiles.clear();
     m_weights.clear();
@@ -59,12 +82,14 @@ void TileGenerator::setCurrentTiles(const std::vector<SlotTile>* tiles) {
             m_hasShortTile = m_hasShortTile || canBeShort(tile);
         }
     }
+    m_runningSums = runningSums(m_weights);
+    m_teaserRunningSums = runningSums(m_teaserWeights);
     updateMysteryReplacingTiles();
 }
 
 const SlotTile* TileGenerator::generateTile(bool teaser) const {
-    return teaser ? generateRandomTile(m_currentTiles, m_teaserTotalWeight, m_teaserWeights)
-                  : generateRandomTile(m_currentTiles, m_totalWeight, m_weights);
+    return teaser ? drawFromRunningSums(m_currentTiles, m_teaserTotalWeight, m_teaserRunningSums)
+                  : drawFromRunningSums(m_currentTiles, m_totalWeight, m_runningSums);
 }
 
 SimulationTile TileGenerator::generateSimulationTileFromSlotTile(const SlotTile* tile) const {
@@ -114,9 +139,10 @@ void TileGenerator::updateMysteryReplacingTiles() {
         m_mysteryWeights.push_back(m_weights[i]);
         m_mysteryTotalWeight += m_weights[i].second;
     }
+    m_mysteryRunningSums = runningSums(m_mysteryWeights);
 }
 
 void TileGenerator::reGenerateMysteryReplacingSlotTile() {
     m_mysteryReplacingTile =
-        generateRandomTile(m_mysteryReplacingTiles, m_mysteryTotalWeight, m_mysteryWeights);
+        drawFromRunningSums(m_mysteryReplacingTiles, m_mysteryTotalWeight, m_mysteryRunningSums);
 }

@@ -56,6 +56,12 @@ public:
                                               double totalWeight, const Weights& weights);
 
 private:
+    // The walk's running sums, precomputed in the same order and precision: a search over
+    // them picks exactly the tile the walk would.
+    static std::vector<double> runningSums(const Weights& weights);
+    static const SlotTile* drawFromRunningSums(const std::vector<const SlotTile*>& tiles,
+                                               double totalWeight, const std::vector<double>& sums);
+
     std::vector<const SlotTile*> m_currentTiles;
     Weights m_weights;
     Weights m_teaserWeights;
@@ -65,6 +71,9 @@ private:
     std::vector<const SlotTile*> m_mysteryReplacingTiles;
     Weights m_mysteryWeights;
     double m_mysteryTotalWeight = 0.0;
+    std::vector<double> m_runningSums;
+    std::vector<double> m_teaserRunningSums;
+    std::vector<double> m_mysteryRunningSums;
 
     double m_teaserStripMultiplier = 1.0;
     const SlotTile* m_mysteryReplacingTile = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/slot/StableSort.h"
+
 #include "game/slot/TriggerRules.h"
 #include "game/slot/UniqueTileExtractor.h"
 
@@ -39,10 +41,10 @@ void TriggerDetector::detectTriggers(const SlotGrid& grid) {
     }
     if (!m_triggerTransitions.empty()) {
         m_outcomeStorage.addTriggers(m_keptData);
-        std::stable_sort(m_triggerTransitions.begin(), m_triggerTransitions.end(),
-                         [](const TriggerTransition& a, const TriggerTransition& b) {
-                             return a.priority > b.priority;
-                         });
+        stableInsertionSort(m_triggerTransitions.begin(), m_triggerTransitions.end(),
+                            [](const TriggerTransition& a, const TriggerTransition& b) {
+                                return a.priority > b.priority;
+                            });
     }
 }
 

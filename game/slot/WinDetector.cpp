@@ -1,7 +1,12 @@
 #include "game/slot/WinDetector.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
+#include "game/slot/StableSort.h"
+
+#include "game/slot/TileMask.h"
 #include "game/slot/UniqueTileExtractor.h"
 #include "game/slot/WinRules.h"
 
@@ -32,9 +37,78 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
     UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
     m_collected.clear();
+    // Line rules are walked line by line over the few tiles each line can pay: the same wins
+    // as tile by tile, in an order the stable sort by winline turns into the same result.
+    std::uint64_t leftTiles = 0;
+    std::uint64_t rightTiles = 0;
+    std::uint64_t anywhereTiles = 0;
+    // Only entries of set bits are read, so the arrays need no initialisation.
+    std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> lineRules;
+    std::array<const SlotTile*, tilemask::kMaxTiles> tilesByIndex;
+    bool otherLineRules = false;
+    m_otherRuleTiles.clear();
     for (const SlotTile* tile : m_uniqueTiles) {
-        if (tile->winRule) {
-            tile->winRule->appendWins(tile, grid, winlines, m_collected);
+        if (!tile->winRule) {
+            continue;
+        }
+        const WinRuleByCountPerWinline* lineRule = tile->winRule->asLineRule();
+        if (lineRule == nullptr || !tilemask::fits(tile)) {
+            m_otherRuleTiles.push_back(tile);
+            otherLineRules = otherLineRules || lineRule != nullptr;
+            continue;
+        }
+        lineRules[tile->indexInMode] = lineRule;
+        tilesByIndex[tile->indexInMode] = tile;
+        switch (lineRule->getAlgorithm().anchor()) {
+            case IWinlineAlgorithm::eAnchor::Left:
+                leftTiles |= tilemask::bit(tile);
+                break;
+            case IWinlineAlgorithm::eAnchor::Right:
+                rightTiles |= tilemask::bit(tile);
+                break;
+            case IWinlineAlgorithm::eAnchor::Anywhere:
+                anywhereTiles |= tilemask::bit(tile);
+                break;
+            case IWinlineAlgorithm::eAnchor::Never:
+                break;  // never pays on a line
+        }
+    }
+    const bool needAllMasks = rightTiles != 0 || anywhereTiles != 0 || otherLineRules;
+    m_lineCells.build(grid, winlines, needAllMasks);
+    if (!m_lineCells.allTilesMasked()) {
+        // A grid holding tiles without a mode index: evaluate every tile the general way.
+        m_otherRuleTiles.clear();
+        for (const SlotTile* tile : m_uniqueTiles) {
+            if (tile->winRule) {
+                m_otherRuleTiles.push_back(tile);
+            }
+        }
+        leftTiles = rightTiles = anywhereTiles = 0;
+        m_lineCells.build(grid, winlines, true);
+    }
+    for (const SlotTile* tile : m_otherRuleTiles) {
+        tile->winRule->appendWins(tile, grid, winlines, m_lineCells, m_collected);
+    }
+    if ((leftTiles | rightTiles | anywhereTiles) != 0) {
+        for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
+            const std::uint64_t left = m_lineCells.leftAnchorMask(line) & leftTiles;
+            std::uint64_t candidates = left;
+            if (needAllMasks) {
+                candidates |= (m_lineCells.rightAnchorMask(line) & rightTiles) |
+                              (m_lineCells.tileMask(line) & anywhereTiles);
+            }
+            const LineView cells = m_lineCells.line(line);
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const int index = std::countr_zero(candidates);
+                const WinRuleByCountPerWinline* rule = lineRules[index];
+                // Most candidates fall short of the smallest paying count: check that inline.
+                if (((left >> index) & 1) != 0 &&
+                    (candidates & ~left & (std::uint64_t{1} << index)) == 0 &&
+                    countLeftToRight(tilesByIndex[index], cells) < rule->minimumCount()) {
+                    continue;
+                }
+                rule->appendLineWin(tilesByIndex[index], line, winlines, m_lineCells, m_collected);
+            }
         }
     }
     if (!m_collected.empty()) {
@@ -43,8 +117,9 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
 }
 
 void WinDetector::filterWinData(std::vector<WinData>& wins) {
-    std::stable_sort(wins.begin(), wins.end(),
-                     [](const WinData& a, const WinData& b) { return a.winlineId > b.winlineId; });
+    stableInsertionSort(wins.begin(), wins.end(), [](const WinData& a, const WinData& b) {
+        return a.winlineId > b.winlineId;
+    });
     for (WinData& win : wins) {
         const bool isLineWin = win.winlineId != -1;
         if (isLineWin && !m_winDataArray.empty() &&
@@ -59,8 +134,8 @@ void WinDetector::filterWinData(std::vector<WinData>& wins) {
 }
 
 bool WinDetector::expandIfNecessary(SlotGrid& grid) {
-    std::stable_sort(m_winDataArray.begin(), m_winDataArray.end(),
-                     [](const WinData& a, const WinData& b) { return a.credits > b.credits; });
+    stableInsertionSort(m_winDataArray.begin(), m_winDataArray.end(),
+                        [](const WinData& a, const WinData& b) { return a.credits > b.credits; });
     for (const WinData& win : m_winDataArray) {
         for (const TilePosition& position : win.positions) {
             const SlotTile* cell = grid.getSlotTile(position.reel, position.row);

@@ -7,6 +7,7 @@
 #include "game/slot/SlotGrid.h"
 #include "game/slot/TileGenerator.h"
 #include "game/slot/WinData.h"
+#include "game/slot/WinlineAlgorithms.h"
 
 // Finds every paying combination of a grid, expands winning expanding tiles, applies
 // multipliers and reports the wins.
@@ -33,6 +34,8 @@ private:
     std::vector<ExpandedTile> m_expandedTiles;
     std::vector<WinData> m_collected;
     std::vector<const SlotTile*> m_uniqueTiles;
+    std::vector<const SlotTile*> m_otherRuleTiles;
+    LineCells m_lineCells;
 };
 
 class RubyDetector {

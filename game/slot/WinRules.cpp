@@ -3,8 +3,6 @@
 #include <algorithm>
 
 namespace {
-thread_local std::vector<TilePosition> t_scratchPositions;
-
 const PayTableRowByCount* firstRowReached(const std::vector<PayTableRowByCount>& rows, int n) {
     for (const auto& row : rows) {
         if (n >= row.count) {
@@ -26,18 +24,31 @@ WinRuleByCountPerWinline::WinRuleByCountPerWinline(std::vector<PayTableRowByCoun
     sortRowsByCountDescending(m_rows);
 }
 
-void WinRuleByCountPerWinline::appendWins(const SlotTile* tile, const SlotGrid& grid,
-                                          const Winlines& winlines,
+void WinRuleByCountPerWinline::appendWins(const SlotTile* tile, const SlotGrid&,
+                                          const Winlines& winlines, const LineCells& lines,
                                           std::vector<WinData>& wins) const {
-    auto& positions = t_scratchPositions;
-    for (std::size_t i = 0; i < winlines.size(); ++i) {
-        const int n = m_algorithm->match(tile, grid, winlines[i], positions);
-        if (n == 0) {
-            continue;
+    for (std::size_t i = 0; i < lines.lineCount(); ++i) {
+        if (lines.mayHold(i, tile)) {
+            appendLineWin(tile, i, winlines, lines, wins);
         }
-        if (const PayTableRowByCount* row = firstRowReached(m_rows, n)) {
-            wins.push_back({row->reward, 1, tile, static_cast<int>(i), positions, n});
-        }
+    }
+}
+
+void WinRuleByCountPerWinline::appendLineWin(const SlotTile* tile, std::size_t line,
+                                             const Winlines& winlines, const LineCells& lines,
+                                             std::vector<WinData>& wins) const {
+    const LineView cells = lines.line(line);
+    const int n = m_algorithm->count(tile, cells);
+    if (n == 0) {
+        return;
+    }
+    if (const PayTableRowByCount* row = firstRowReached(m_rows, n)) {
+        WinData& win = wins.emplace_back();
+        win.credits = row->reward;
+        win.tile = tile;
+        win.winlineId = static_cast<int>(line);
+        win.matchCount = n;
+        m_algorithm->collectPositions(tile, cells, winlines[line], win.positions);
     }
 }
 
@@ -55,11 +66,17 @@ WinRuleByCountPerGrid::WinRuleByCountPerGrid(std::vector<PayTableRowByCount> row
 }
 
 void WinRuleByCountPerGrid::appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines&,
-                                       std::vector<WinData>& wins) const {
-    auto& positions = t_scratchPositions;
-    const int n = m_algorithm.match(tile, grid, positions);
-    if (const PayTableRowByCount* row = firstRowReached(m_rows, n); row && n > 0) {
-        wins.push_back({row->reward, 1, tile, -1, positions, n});
+                                       const LineCells&, std::vector<WinData>& wins) const {
+    const int n = m_algorithm.count(tile, grid);
+    if (n == 0) {
+        return;
+    }
+    if (const PayTableRowByCount* row = firstRowReached(m_rows, n)) {
+        WinData& win = wins.emplace_back();
+        win.credits = row->reward;
+        win.tile = tile;
+        win.matchCount = n;
+        m_algorithm.match(tile, grid, win.positions);
     }
 }
 
@@ -74,7 +91,7 @@ std::vector<int> WinRuleByCountPerGrid::getPayTableWinCounts() const {
 WinRulePrecise::WinRulePrecise(std::vector<PayTableRowPrecise> rows) : m_rows(std::move(rows)) {}
 
 void WinRulePrecise::appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines&,
-                                std::vector<WinData>& wins) const {
+                                const LineCells&, std::vector<WinData>& wins) const {
     // Only the first row is evaluated; later rows only raise the tile's maxReward.
     if (m_rows.empty()) {
         return;

@@ -16,14 +16,19 @@ public:
 
     std::vector<WinData> getWin(const SlotTile* tile, const SlotGrid& grid,
                                 const Winlines& winlines) const {
+        LineCells lines;
+        lines.build(grid, winlines, true);
         std::vector<WinData> wins;
-        appendWins(tile, grid, winlines, wins);
+        appendWins(tile, grid, winlines, lines, wins);
         return wins;
     }
-    // The allocation-free form the detector uses: appends to `wins`.
+    // The form the detector uses: `lines` holds the grid's cells under `winlines`, built once
+    // for all tiles; wins are appended to `wins`.
     virtual void appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines& winlines,
-                            std::vector<WinData>& wins) const = 0;
+                            const LineCells& lines, std::vector<WinData>& wins) const = 0;
     virtual std::vector<int> getPayTableWinCounts() const = 0;
+    // Rules that pay along winlines, which the detector evaluates line by line.
+    virtual const class WinRuleByCountPerWinline* asLineRule() const { return nullptr; }
 };
 
 class WinRuleByCountPerWinline : public IWinRule {
@@ -31,10 +36,16 @@ public:
     WinRuleByCountPerWinline(std::vector<PayTableRowByCount> rows,
                              std::unique_ptr<IWinlineAlgorithm> algorithm);
     void appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines& winlines,
-                    std::vector<WinData>& wins) const override;
+                    const LineCells& lines, std::vector<WinData>& wins) const override;
     std::vector<int> getPayTableWinCounts() const override;
+    const WinRuleByCountPerWinline* asLineRule() const override { return this; }
+    // The win of `tile` on line `line` of `lines`, if any, appended to `wins`.
+    void appendLineWin(const SlotTile* tile, std::size_t line, const Winlines& winlines,
+                       const LineCells& lines, std::vector<WinData>& wins) const;
     const std::vector<PayTableRowByCount>& getRows() const { return m_rows; }
     const IWinlineAlgorithm& getAlgorithm() const { return *m_algorithm; }
+    // The smallest count any row pays (rows are sorted, so the last row's).
+    int minimumCount() const { return m_rows.empty() ? 1 : m_rows.back().count; }
 
 private:
     std::vector<PayTableRowByCount> m_rows;  // highest count first
@@ -45,7 +56,7 @@ class WinRuleByCountPerGrid : public IWinRule {
 public:
     explicit WinRuleByCountPerGrid(std::vector<PayTableRowByCount> rows);
     void appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines& winlines,
-                    std::vector<WinData>& wins) const override;
+                    const LineCells& lines, std::vector<WinData>& wins) const override;
     std::vector<int> getPayTableWinCounts() const override;
     const std::vector<PayTableRowByCount>& getRows() const { return m_rows; }
 
@@ -58,7 +69,7 @@ class WinRulePrecise : public IWinRule {
 public:
     explicit WinRulePrecise(std::vector<PayTableRowPrecise> rows);
     void appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines& winlines,
-                    std::vector<WinData>& wins) const override;
+                    const LineCells& lines, std::vector<WinData>& wins) const override;
     std::vector<int> getPayTableWinCounts() const override { return {}; }
     const std::vector<PayTableRowPrecise>& getRows() const { return m_rows; }
 

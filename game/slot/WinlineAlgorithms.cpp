@@ -1,56 +1,142 @@
 #include "game/slot/WinlineAlgorithms.h"
 
-namespace {
+#include <algorithm>
 
-// Walks the winline from `first` by `direction`, stopping at the first non-matching cell.
-int matchConsecutive(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
-                     std::vector<TilePosition>& positions, int first, int direction) {
-    positions.clear();
-    bool realTileSeen = false;
-    const int length = static_cast<int>(winline.size());
-    for (int reel = first; reel >= 0 && reel < length; reel += direction) {
-        const SlotTile* cell = grid.getSlotTile(reel, winline[reel]);
-        if (!cellMatches(cell, tile)) {
-            break;
+void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winlines) {
+    m_gatherLines = &winlines;
+    m_gatherReelStarts = grid.reelStarts();
+    m_stride = 0;
+    for (const Winline& line : winlines) {
+        m_stride = std::max(m_stride, line.size());
+    }
+    m_lengths.resize(winlines.size());
+    m_gather.assign(winlines.size() * m_stride, 0);
+    for (std::size_t i = 0; i < winlines.size(); ++i) {
+        const Winline& line = winlines[i];
+        m_lengths[i] = static_cast<int>(line.size());
+        for (std::size_t reel = 0; reel < line.size(); ++reel) {
+            m_gather[i * m_stride + reel] = grid.flatIndex(static_cast<int>(reel), line[reel]);
         }
-        realTileSeen = realTileSeen || cell == tile;
+    }
+    m_tileMasks.assign(winlines.size(), 0);
+    m_leftMasks.assign(winlines.size(), 0);
+    m_rightMasks.assign(winlines.size(), 0);
+}
+
+void LineCells::build(const SlotGrid& grid, const Winlines& winlines, bool allMasks) {
+    if (m_gatherLines != &winlines || m_gatherReelStarts != grid.reelStarts()) {
+        buildGatherIndices(grid, winlines);
+    }
+    const std::vector<const SlotTile*>& flat = grid.flatCells();
+    m_flat = flat.data();
+    m_allTilesMasked = true;
+    m_hasAllMasks = allMasks;
+    m_cellBits.resize(flat.size());
+    m_cellWild.resize(flat.size());
+    for (std::size_t cell = 0; cell < flat.size(); ++cell) {
+        const SlotTile* tile = flat[cell];
+        const bool fits = tile != nullptr && tilemask::fits(tile);
+        m_allTilesMasked = m_allTilesMasked && (tile == nullptr || fits);
+        m_cellBits[cell] = fits ? tilemask::bit(tile) : 0;
+        m_cellWild[cell] = tile != nullptr && tile->extraFlags.wild;
+    }
+    const std::uint64_t* bits = m_cellBits.data();
+    const std::uint8_t* wild = m_cellWild.data();
+    for (std::size_t i = 0; i < m_lengths.size(); ++i) {
+        const int* gather = &m_gather[i * m_stride];
+        const int length = m_lengths[i];
+        std::uint64_t left = 0;
+        for (int reel = 0; reel < length; ++reel) {
+            left |= bits[gather[reel]];
+            if (!wild[gather[reel]]) {
+                break;
+            }
+        }
+        m_leftMasks[i] = left;
+        if (!allMasks) {
+            continue;
+        }
+        std::uint64_t right = 0;
+        for (int reel = length - 1; reel >= 0; --reel) {
+            right |= bits[gather[reel]];
+            if (!wild[gather[reel]]) {
+                break;
+            }
+        }
+        std::uint64_t all = 0;
+        for (int reel = 0; reel < length; ++reel) {
+            all |= bits[gather[reel]];
+        }
+        m_rightMasks[i] = right;
+        m_tileMasks[i] = all;
+    }
+}
+
+int IWinlineAlgorithm::match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
+                             std::vector<TilePosition>& positions) const {
+    thread_local std::vector<int> gather;
+    gather.resize(winline.size());
+    for (std::size_t reel = 0; reel < winline.size(); ++reel) {
+        gather[reel] = grid.flatIndex(static_cast<int>(reel), winline[reel]);
+    }
+    const LineView cells{grid.flatCells().data(), gather.data(), static_cast<int>(winline.size())};
+    collectPositions(tile, cells, winline, positions);
+    return count(tile, cells);
+}
+
+int LeftToRightAlgorithm::count(const SlotTile* tile, const LineView& cells) const {
+    return countLeftToRight(tile, cells);
+}
+
+void LeftToRightAlgorithm::collectPositions(const SlotTile* tile, const LineView& cells,
+                                            const Winline& winline,
+                                            std::vector<TilePosition>& positions) const {
+    positions.clear();
+    for (int reel = 0; reel < cells.length && cellMatches(cells[reel], tile); ++reel) {
         positions.push_back({reel, winline[reel]});
     }
-    return realTileSeen ? static_cast<int>(positions.size()) : 0;
 }
 
-}  // namespace
-
-int LeftToRightAlgorithm::match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
-                                std::vector<TilePosition>& positions) const {
-    return matchConsecutive(tile, grid, winline, positions, 0, +1);
-}
-
-int RightToLeftAlgorithm::match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
-                                std::vector<TilePosition>& positions) const {
-    return matchConsecutive(tile, grid, winline, positions, static_cast<int>(winline.size()) - 1,
-                            -1);
-}
-
-int NonConsecutiveAlgorithm::match(const SlotTile* tile, const SlotGrid& grid,
-                                   const Winline& winline,
-                                   std::vector<TilePosition>& positions) const {
-    positions.clear();
+int RightToLeftAlgorithm::count(const SlotTile* tile, const LineView& cells) const {
     bool realTileSeen = false;
-    for (int reel = 0; reel < static_cast<int>(winline.size()); ++reel) {
-        const SlotTile* cell = grid.getSlotTile(reel, winline[reel]);
-        if (cellMatches(cell, tile)) {
-            realTileSeen = realTileSeen || cell == tile;
+    int matched = 0;
+    for (int reel = cells.length - 1; reel >= 0 && cellMatches(cells[reel], tile); --reel) {
+        realTileSeen = realTileSeen || cells[reel] == tile;
+        ++matched;
+    }
+    return realTileSeen ? matched : 0;
+}
+
+void RightToLeftAlgorithm::collectPositions(const SlotTile* tile, const LineView& cells,
+                                            const Winline& winline,
+                                            std::vector<TilePosition>& positions) const {
+    positions.clear();
+    for (int reel = cells.length - 1; reel >= 0 && cellMatches(cells[reel], tile); --reel) {
+        positions.push_back({reel, winline[reel]});
+    }
+}
+
+int NonConsecutiveAlgorithm::count(const SlotTile* tile, const LineView& cells) const {
+    bool realTileSeen = false;
+    int matched = 0;
+    for (int reel = 0; reel < cells.length; ++reel) {
+        if (cellMatches(cells[reel], tile)) {
+            realTileSeen = realTileSeen || cells[reel] == tile;
+            ++matched;
+        }
+    }
+    return realTileSeen ? matched : 0;
+}
+
+void NonConsecutiveAlgorithm::collectPositions(const SlotTile* tile, const LineView& cells,
+                                               const Winline& winline,
+                                               std::vector<TilePosition>& positions) const {
+    positions.clear();
+    for (int reel = 0; reel < cells.length; ++reel) {
+        if (cellMatches(cells[reel], tile)) {
             positions.push_back({reel, winline[reel]});
         }
     }
-    return realTileSeen ? static_cast<int>(positions.size()) : 0;
-}
-
-int AllDirectionsAlgorithm::match(const SlotTile*, const SlotGrid&, const Winline&,
-                                  std::vector<TilePosition>& positions) const {
-    positions.clear();
-    return 0;
 }
 
 int ScatterAlgorithm::match(const SlotTile* tile, const SlotGrid& grid,
@@ -64,4 +150,14 @@ int ScatterAlgorithm::match(const SlotTile* tile, const SlotGrid& grid,
         }
     }
     return static_cast<int>(positions.size());
+}
+
+int ScatterAlgorithm::count(const SlotTile* tile, const SlotGrid& grid) const {
+    int matched = 0;
+    for (int reel = 0; reel < grid.getReelsCount(); ++reel) {
+        for (int row = 0; row < grid.getRowsCountForReel(reel); ++row) {
+            matched += grid.getSlotTile(reel, row) == tile;
+        }
+    }
+    return matched;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "game/slot/LevelData.h"
 #include "game/slot/SlotGrid.h"
+#include "game/slot/TileMask.h"
 
 // A cell matches tile T when it holds T, or holds a wild and T accepts wild substitution.
 inline bool cellMatches(const SlotTile* cell, const SlotTile* tile) {
@@ -11,14 +13,78 @@ inline bool cellMatches(const SlotTile* cell, const SlotTile* tile) {
            (cell != nullptr && cell->extraFlags.wild && !tile->extraFlags.notSubstituteWild);
 }
 
-// Counts matches of a tile along one winline. The const match() is what the rules call, so
-// a level definition can be shared read-only between simulation threads; getMatchCount()
-// additionally remembers the positions for callers that want them afterwards.
+// One winline of a grid, read through the grid's flat cells without copying them.
+struct LineView {
+    const SlotTile* const* flat = nullptr;
+    const int* gather = nullptr;  // flat index of the line's cell on each reel
+    int length = 0;
+
+    const SlotTile* operator[](int reel) const { return flat[gather[reel]]; }
+};
+
+// Per-evaluation view of a grid's winlines: where each line's cells are, and which tiles
+// each line can pay at all, as masks of tile indices.
+class LineCells {
+public:
+    // `allMasks` also fills the masks of all tiles on a line and of the right-end runs, which
+    // only some algorithms need.
+    void build(const SlotGrid& grid, const Winlines& winlines, bool allMasks = true);
+    std::size_t lineCount() const { return m_lengths.size(); }
+    LineView line(std::size_t line) const {
+        return {m_flat, &m_gather[line * m_stride], m_lengths[line]};
+    }
+    // False only when the tile is certainly not on the line; every winline algorithm needs
+    // the tile itself on the line to match, so such lines can be skipped.
+    bool mayHold(std::size_t line, const SlotTile* tile) const;
+    // The tiles on a line as a mask of their indices; complete only when allTilesMasked().
+    std::uint64_t tileMask(std::size_t line) const { return m_tileMasks[line]; }
+    // The only tiles that can match from the left end (right end): the run of wilds there
+    // and the first other tile after it. A tile that matches from an end must be in that run.
+    std::uint64_t leftAnchorMask(std::size_t line) const { return m_leftMasks[line]; }
+    std::uint64_t rightAnchorMask(std::size_t line) const { return m_rightMasks[line]; }
+    bool allTilesMasked() const { return m_allTilesMasked; }
+
+private:
+    void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
+
+    const SlotTile* const* m_flat = nullptr;
+    std::vector<int> m_lengths;
+    std::vector<std::uint64_t> m_tileMasks;
+    std::vector<std::uint64_t> m_leftMasks;
+    std::vector<std::uint64_t> m_rightMasks;
+    std::vector<std::uint64_t> m_cellBits;  // per flat grid cell
+    std::vector<std::uint8_t> m_cellWild;   // per flat grid cell
+    std::vector<int> m_gather;              // flat grid index of every line cell
+    std::size_t m_stride = 0;
+    bool m_allTilesMasked = true;
+    bool m_hasAllMasks = false;
+    const Winlines* m_gatherLines = nullptr;
+    std::vector<int> m_gatherReelStarts;
+};
+
+inline bool LineCells::mayHold(std::size_t line, const SlotTile* tile) const {
+    return !m_hasAllMasks || !tilemask::fits(tile) ||
+           (m_tileMasks[line] & tilemask::bit(tile)) != 0;
+}
+
+// Counts matches of a tile along one winline. count() is the hot path (no positions);
+// collectPositions() lists the matching cells, as getMatchCount() does for callers that want
+// them afterwards. All const, so a level definition can serve several simulation threads.
 class IWinlineAlgorithm {
 public:
+    // Where a match has to start, which tells the detector which tiles a line can pay.
+    enum class eAnchor { Left, Right, Anywhere, Never };
+
     virtual ~IWinlineAlgorithm() = default;
-    virtual int match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
-                      std::vector<TilePosition>& positions) const = 0;
+    virtual eAnchor anchor() const = 0;
+    virtual int count(const SlotTile* tile, const LineView& cells) const = 0;
+    virtual void collectPositions(const SlotTile* tile, const LineView& cells,
+                                  const Winline& winline,
+                                  std::vector<TilePosition>& positions) const = 0;
+
+    // Count and positions of one line of a grid.
+    int match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
+              std::vector<TilePosition>& positions) const;
 
     int getMatchCount(const SlotTile* tile, const SlotGrid& grid, const Winline& winline) {
         return match(tile, grid, winline, m_positions);
@@ -29,29 +95,49 @@ private:
     std::vector<TilePosition> m_positions;
 };
 
+// The left-to-right count, inline for the detector's hot loop.
+inline int countLeftToRight(const SlotTile* tile, const LineView& cells) {
+    bool realTileSeen = false;
+    int reel = 0;
+    for (; reel < cells.length && cellMatches(cells[reel], tile); ++reel) {
+        realTileSeen = realTileSeen || cells[reel] == tile;
+    }
+    return realTileSeen ? reel : 0;
+}
+
 class LeftToRightAlgorithm : public IWinlineAlgorithm {
 public:
-    int match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
-              std::vector<TilePosition>& positions) const override;
+    eAnchor anchor() const override { return eAnchor::Left; }
+    int count(const SlotTile* tile, const LineView& cells) const override;
+    void collectPositions(const SlotTile* tile, const LineView& cells, const Winline& winline,
+                          std::vector<TilePosition>& positions) const override;
 };
 
 class RightToLeftAlgorithm : public IWinlineAlgorithm {
 public:
-    int match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
-              std::vector<TilePosition>& positions) const override;
+    eAnchor anchor() const override { return eAnchor::Right; }
+    int count(const SlotTile* tile, const LineView& cells) const override;
+    void collectPositions(const SlotTile* tile, const LineView& cells, const Winline& winline,
+                          std::vector<TilePosition>& positions) const override;
 };
 
 class NonConsecutiveAlgorithm : public IWinlineAlgorithm {
 public:
-    int match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
-              std::vector<TilePosition>& positions) const override;
+    eAnchor anchor() const override { return eAnchor::Anywhere; }
+    int count(const SlotTile* tile, const LineView& cells) const override;
+    void collectPositions(const SlotTile* tile, const LineView& cells, const Winline& winline,
+                          std::vector<TilePosition>& positions) const override;
 };
 
 // Never matches: a tile using it neither wins nor triggers on a line.
 class AllDirectionsAlgorithm : public IWinlineAlgorithm {
 public:
-    int match(const SlotTile* tile, const SlotGrid& grid, const Winline& winline,
-              std::vector<TilePosition>& positions) const override;
+    eAnchor anchor() const override { return eAnchor::Never; }
+    int count(const SlotTile*, const LineView&) const override { return 0; }
+    void collectPositions(const SlotTile*, const LineView&, const Winline&,
+                          std::vector<TilePosition>& positions) const override {
+        positions.clear();
+    }
 };
 
 // Counts every cell holding the tile itself; wilds do not substitute.
@@ -59,6 +145,7 @@ class ScatterAlgorithm {
 public:
     int match(const SlotTile* tile, const SlotGrid& grid,
               std::vector<TilePosition>& positions) const;
+    int count(const SlotTile* tile, const SlotGrid& grid) const;
 
     int getMatchCount(const SlotTile* tile, const SlotGrid& grid) {
         return match(tile, grid, m_positions);
