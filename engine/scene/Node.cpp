@@ -47,28 +47,31 @@ Node::~Node() {
 // --- tree --------------------------------------------------------------------------------
 
 void Node::addChild(const RefPtr<Node>& child) {
-    if (child) {
-        addChild(child, child->m_localZOrder);
-    } else {
+    addChild(child, child ? child->m_localZOrder : 0);
+}
+
+bool Node::canAdopt(const Node* child) const {
+    if (child == nullptr) {
         logNode("addChild with a null child ignored");
+        return false;
     }
+    if (child == this || child->m_parent != nullptr) {
+        logNode(child == this ? "a node cannot be its own child"
+                              : "addChild of a node that already has a parent ignored");
+        return false;
+    }
+    for (const Node* ancestor = m_parent; ancestor != nullptr; ancestor = ancestor->m_parent) {
+        if (ancestor == child) {
+            logNode("addChild of an ancestor ignored: it would make a cycle");
+            return false;
+        }
+    }
+    return true;
 }
 
 void Node::addChild(const RefPtr<Node>& child, int localZOrder) {
-    if (!child) {
-        logNode("addChild with a null child ignored");
+    if (!canAdopt(child.get())) {
         return;
-    }
-    if (child.get() == this || child->m_parent != nullptr) {
-        logNode(child.get() == this ? "a node cannot be its own child"
-                                    : "addChild of a node that already has a parent ignored");
-        return;
-    }
-    for (const Node* ancestor = m_parent; ancestor != nullptr; ancestor = ancestor->m_parent) {
-        if (ancestor == child.get()) {
-            logNode("addChild of an ancestor ignored: it would make a cycle");
-            return;
-        }
     }
     child->m_localZOrder = localZOrder;
     insertChild(child);
@@ -79,17 +82,17 @@ void Node::addChild(const RefPtr<Node>& child, int localZOrder) {
 }
 
 void Node::addChild(const RefPtr<Node>& child, int localZOrder, int tag) {
-    if (child) {
+    if (canAdopt(child.get())) {
         child->m_tag = tag;
+        addChild(child, localZOrder);
     }
-    addChild(child, localZOrder);
 }
 
 void Node::addChild(const RefPtr<Node>& child, int localZOrder, const std::string& name) {
-    if (child) {
+    if (canAdopt(child.get())) {
         child->m_name = name;
+        addChild(child, localZOrder);
     }
-    addChild(child, localZOrder);
 }
 
 void Node::insertChild(const RefPtr<Node>& child) {
@@ -423,6 +426,19 @@ void Node::resume() {
     m_scheduler->resumeTarget(this);
     m_actionManager->resumeTarget(this);
     m_eventDispatcher->resumeEventListenersForTarget(*this);
+}
+
+void Node::setEventListenersPaused(bool paused, bool recursive) {
+    if (paused) {
+        m_eventDispatcher->pauseEventListenersForTarget(*this);
+    } else {
+        m_eventDispatcher->resumeEventListenersForTarget(*this);
+    }
+    if (recursive) {
+        for (const auto& child : m_children) {
+            child->setEventListenersPaused(paused, true);
+        }
+    }
 }
 
 // --- actions -----------------------------------------------------------------------------

@@ -179,6 +179,9 @@ public:
     // Pauses (resumes) the node's own actions, scheduled callbacks and listeners.
     void pause();
     void resume();
+    // Only the listeners, e.g. the buttons of a screen under a popup; entering the screen again
+    // resumes them.
+    void setEventListenersPaused(bool paused, bool recursive);
 
     // --- actions ------------------------------------------------------------------------
     // The action keeps the node alive while it runs. Returns the action, or null for none.
@@ -232,6 +235,7 @@ protected:
     ~Node() override;
 
 private:
+    bool canAdopt(const Node* child) const;
     void insertChild(const RefPtr<Node>& child);
     void detachChild(std::size_t index, bool cleanup);
     std::size_t indexOfChild(const Node* child) const;

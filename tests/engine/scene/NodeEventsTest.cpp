@@ -280,4 +280,21 @@ TEST_F(NodeEventsTest, DirectorConvertsFramePointsBeforeDispatch) {
     EXPECT_NEAR(seen.y, 1000.0f, 1e-3f);
 }
 
+TEST_F(NodeEventsTest, PausingAScreensListenersRecursivelyLeavesOnlyThePopup) {
+    auto menu = panel(*scene, 0, "menu");
+    auto button = panel(*menu, 0, "button");
+    auto popup = panel(*scene, 1, "popup");
+    dispatcher().addTouchListener(recorder("menu", false, false), *menu);
+    dispatcher().addTouchListener(recorder("button", false, false), *button);
+    dispatcher().addTouchListener(recorder("popup", false, false), *popup);
+    menu->setEventListenersPaused(true, true);
+    dispatcher().dispatchTouchBegan(1, Vec2(5, 5));
+    dispatcher().dispatchTouchEnded(1, Vec2(5, 5));
+    EXPECT_EQ(log, (std::vector<std::string>{"popup began"}));
+    log.clear();
+    menu->setEventListenersPaused(false, true);
+    dispatcher().dispatchTouchBegan(2, Vec2(5, 5));
+    EXPECT_EQ(log, (std::vector<std::string>{"popup began", "button began", "menu began"}));
+}
+
 }  // namespace

@@ -107,11 +107,12 @@ TEST_F(NodeTreeTest, RefusesNullSelfAlreadyParentedAndCycles) {
     a->addChild(nullptr);
     a->addChild(a);
     a->addChild(b);
-    other->addChild(b);  // b already has a parent
-    b->addChild(a);      // a is b's ancestor
+    other->addChild(b, 0, 99);  // b already has a parent: neither added nor retagged
+    b->addChild(a);             // a is b's ancestor
     EXPECT_EQ(a->getChildrenCount(), 1u);
     EXPECT_EQ(other->getChildrenCount(), 0u);
     EXPECT_EQ(b->getParent(), a.get());
+    EXPECT_EQ(b->getTag(), Node::INVALID_TAG);
     EXPECT_EQ(b->getChildrenCount(), 0u);
 }
 
