@@ -49,7 +49,9 @@ std::string ConfigReport::toString() const {
 }
 
 bool parseDocument(const std::string& text, rapidjson::Document& document, ConfigReport& report) {
-    document.Parse(text.c_str(), text.size());
+    // Iterative parsing gives the same document without recursion, so a hostile, deeply
+    // nested file cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (!document.HasParseError()) {
         return true;
     }

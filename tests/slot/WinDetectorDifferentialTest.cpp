@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "game/slot/UniqueTileExtractor.h"
+#include "game/slot/WinDetector.h"
+#include "game/slot/WinRules.h"
+#include "tests/slot/SlotTestSupport.h"
+
+using slottest::RecordingOutcomeStorage;
+using slottest::TestLevel;
+
+namespace {
+
+// The evaluation written the plain way, tile by tile through the rules' own getWin, then
+// one win per winline and the credit order; the detector's fast paths must agree with it.
+std::vector<WinData> referenceWins(const SlotGrid& grid, const Winlines& winlines) {
+    std::vector<WinData> collected;
+    for (const SlotTile* tile : UniqueTileExtractor::extractUniqueTiles(grid)) {
+        if (tile->winRule) {
+            for (WinData& win : tile->winRule->getWin(tile, grid, winlines)) {
+                collected.push_back(std::move(win));
+            }
+        }
+    }
+    std::stable_sort(collected.begin(), collected.end(),
+                     [](const WinData& a, const WinData& b) { return a.winlineId > b.winlineId; });
+    std::vector<WinData> kept;
+    for (WinData& win : collected) {
+        if (win.winlineId != -1 && !kept.empty() && kept.back().winlineId == win.winlineId) {
+            if (win.credits > kept.back().credits) {
+                kept.back() = std::move(win);
+            }
+            continue;
+        }
+        kept.push_back(std::move(win));
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const WinData& a, const WinData& b) { return a.credits > b.credits; });
+    return kept;
+}
+
+TEST(WinDetectorDifferential, FastPathsMatchThePlainEvaluationOnRandomGrids) {
+    TestLevel level = TestLevel::fromFixture("rules.json");
+    ASSERT_TRUE(level.loaded) << level.errors;
+    const std::vector<std::string> names = {"A",    "A",    "B",  "R2L", "NC", "ALL",
+                                            "WILD", "SOLO", "SC", "PRE", "X",  "GEM"};
+    const Winlines& winlines = *level.data().winlines.at(GameMode::Default);
+    RecordingOutcomeStorage outcome;
+    WinDetector detector(outcome);
+    detector.setWinlines(&winlines);
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<std::size_t> pick(0, names.size() - 1);
+    int gridsWithWins = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<std::vector<std::string>> rows(3, std::vector<std::string>(5));
+        for (auto& row : rows) {
+            for (auto& name : row) {
+                name = names[pick(random)];
+            }
+        }
+        SlotGrid grid = level.grid(rows);
+        const std::vector<WinData> expected = referenceWins(grid, winlines);
+        detector.detectWins(grid, {});
+        const std::vector<WinData>& actual = detector.getWinDataArray();
+        ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_EQ(actual[i].tile, expected[i].tile) << "round " << round;
+            EXPECT_EQ(actual[i].winlineId, expected[i].winlineId);
+            EXPECT_EQ(actual[i].credits, expected[i].credits);
+            EXPECT_EQ(actual[i].matchCount, expected[i].matchCount);
+            EXPECT_EQ(actual[i].positions, expected[i].positions);
+        }
+        gridsWithWins += !actual.empty();
+    }
+    EXPECT_GT(gridsWithWins, 1000);
+}
+
+}  // namespace
