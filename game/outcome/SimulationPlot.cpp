@@ -94,8 +94,9 @@ std::string distributionPanel(const SimulationResult& result, double top) {
     for (int decade = static_cast<int>(std::ceil(first / 10.0)); decade * 10 <= last; ++decade) {
         const double x = kLeft + static_cast<double>(decade * 10 - first) * binWidth;
         svg += line(x, top + kPanelHeight, x, top + kPanelHeight + 5, "black");
-        svg += text(x, top + kPanelHeight + 18,
-                    "x" + number(std::pow(10.0, decade), decade < 0 ? -decade : 0));
+        std::string label(1, 'x');
+        label += number(std::pow(10.0, decade), decade < 0 ? -decade : 0);
+        svg += text(x, top + kPanelHeight + 18, label);
     }
     for (long long tick = 1; tick <= maxCount; tick *= 10) {
         const double y = top + kPanelHeight - std::log10(static_cast<double>(tick) + 1.0) * yScale;

@@ -1,0 +1,139 @@
+// Spins per second of the simulation driver (what slotsim simulate runs) on every packaged
+// machine, on one thread and on all cores, and the peak memory of a long run.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "game/bonus/BonusGamesManager.h"
+#include "game/economy/GameSettingsManager.h"
+#include "game/outcome/Simulation.h"
+#include "game/slot/LevelManager.h"
+
+namespace {
+
+struct LoadedLevel {
+    LevelManager levels;
+    BonusGamesManager bonus;
+    bool ok = false;
+};
+
+const GameSettingsManager& settings() {
+    static const GameSettingsManager manager(std::string(SLOTS_SOURCE_DIR) +
+                                             "/content/data/GameSettings.json");
+    return manager;
+}
+
+LoadedLevel& level(const std::string& dir) {
+    static std::map<std::string, LoadedLevel> cache;
+    LoadedLevel& entry = cache[dir];
+    if (!entry.ok) {
+        std::ifstream file(dir + "/LevelConfig.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        engine::json::ConfigReport report(dir);
+        entry.ok = entry.levels.load(text.str(), 0, report);
+        std::vector<std::string> errors;
+        if (entry.ok) {
+            entry.bonus.loadForLevel(entry.levels.getLevelData(0), dir + "/", 0, errors);
+        }
+    }
+    return entry;
+}
+
+SimulationRequest requestFor(LoadedLevel& loaded, long long paidSpins, int threads) {
+    SimulationRequest request;
+    request.level = &loaded.levels.getLevelData(0);
+    request.settings = &settings();
+    request.magiLairData = loaded.bonus.getMagiLairData(0);
+    request.pickAnObjectData = loaded.bonus.getPickAnObjectData(0);
+    request.paidSpins = paidSpins;
+    request.bet = 10000;
+    request.seed = 7;
+    request.threads = threads;
+    return request;
+}
+
+void simulate(benchmark::State& state, const std::string& dir, int threads) {
+    LoadedLevel& loaded = level(dir);
+    if (!loaded.ok || !settings().isLoaded()) {
+        state.SkipWithError("level or settings did not load");
+        return;
+    }
+    const long long paidSpins = state.range(0);
+    long long spins = 0;
+    double rtp = 0.0;
+    for (auto _ : state) {
+        SimulationResult result = runSimulation(requestFor(loaded, paidSpins, threads));
+        spins += result.storage.getSpinsCount();
+        rtp = result.storage.getRtpInPercents();
+    }
+    state.counters["spins_per_second"] =
+        benchmark::Counter(static_cast<double>(spins), benchmark::Counter::kIsRate);
+    state.counters["spins_per_second_per_thread"] =
+        benchmark::Counter(static_cast<double>(spins) / threads, benchmark::Counter::kIsRate);
+    state.counters["rtp_percent"] = rtp;
+}
+
+// Peak resident memory after a long run; ru_maxrss only grows, so run this one alone
+// (--benchmark_filter=PeakMemory) for a clean figure.
+void peakMemory(benchmark::State& state, const std::string& dir) {
+    LoadedLevel& loaded = level(dir);
+    if (!loaded.ok) {
+        state.SkipWithError("level did not load");
+        return;
+    }
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (auto _ : state) {
+        SimulationResult result = runSimulation(requestFor(loaded, state.range(0), threads));
+        benchmark::DoNotOptimize(result.storage.getSpinsCount());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+int registerAll() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::filesystem::path root = std::filesystem::path(SLOTS_SOURCE_DIR) / "content/levels";
+    std::vector<std::filesystem::path> dirs;
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(root, code)) {
+        if (std::filesystem::exists(entry.path() / "LevelConfig.json")) {
+            dirs.push_back(entry.path());
+        }
+    }
+    std::sort(dirs.begin(), dirs.end());
+    for (const auto& dir : dirs) {
+        const std::string name = dir.filename().string();
+        benchmark::RegisterBenchmark(("Simulate/" + name + "/threads:1").c_str(), simulate,
+                                     dir.string(), 1)
+            ->Arg(2'000'000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(
+            ("Simulate/" + name + "/threads:" + std::to_string(cores)).c_str(), simulate,
+            dir.string(), cores)
+            ->Arg(20'000'000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    if (!dirs.empty()) {
+        benchmark::RegisterBenchmark("PeakMemory/level0/100M", peakMemory,
+                                     (root / "level0").string())
+            ->Arg(100'000'000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return 0;
+}
+
+const int registered = registerAll();
+
+}  // namespace
+
+BENCHMARK_MAIN();
