@@ -60,14 +60,55 @@ bool parseDocument(const std::string& text, rapidjson::Document& document, Confi
     return false;
 }
 
-std::string describe(const rapidjson::Value& value) {
+namespace {
+
+constexpr std::size_t kDescribeLimit = 60;
+
+void describeInto(const rapidjson::Value& value, std::string& out, int depth) {
+    if (out.size() > kDescribeLimit) {
+        return;
+    }
+    if (value.IsArray() || value.IsObject()) {
+        const bool isArray = value.IsArray();
+        out += isArray ? '[' : '{';
+        // Nested containers are cut short: messages stay readable and hostile nesting
+        // cannot recurse deeply.
+        if (depth >= 3 && (isArray ? !value.Empty() : value.MemberCount() != 0)) {
+            out += "...";
+        } else if (isArray) {
+            for (rapidjson::SizeType i = 0; i < value.Size() && out.size() <= kDescribeLimit; ++i) {
+                out += i == 0 ? "" : ",";
+                describeInto(value[i], out, depth + 1);
+            }
+        } else {
+            bool first = true;
+            for (const auto& member : value.GetObject()) {
+                if (out.size() > kDescribeLimit) {
+                    break;
+                }
+                out += first ? "" : ",";
+                first = false;
+                describeInto(member.name, out, depth + 1);
+                out += ':';
+                describeInto(member.value, out, depth + 1);
+            }
+        }
+        out += isArray ? ']' : '}';
+        return;
+    }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    std::string text(buffer.GetString(), buffer.GetSize());
-    constexpr std::size_t kLimit = 60;
-    if (text.size() > kLimit) {
-        text = text.substr(0, kLimit) + "...";
+    value.Accept(writer);  // a scalar: no recursion
+    out.append(buffer.GetString(), buffer.GetSize());
+}
+
+}  // namespace
+
+std::string describe(const rapidjson::Value& value) {
+    std::string text;
+    describeInto(value, text, 0);
+    if (text.size() > kDescribeLimit) {
+        text = text.substr(0, kDescribeLimit) + "...";
     }
     return text;
 }
