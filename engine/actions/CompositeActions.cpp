@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "engine/scene/Node.h"
+
 namespace engine {
 namespace {
 
@@ -214,6 +216,40 @@ void RepeatForever::step(float dt) {
         }
         m_inner->step(overflow);
     }
+}
+
+RefPtr<TargetedAction> TargetedAction::create(const RefPtr<Node>& target,
+                                              const RefPtr<FiniteTimeAction>& action) {
+    if (!target || !action) {
+        std::fprintf(stderr, "[actions] TargetedAction needs a node and an action\n");
+        return nullptr;
+    }
+    return makeRef<TargetedAction>(target, action);
+}
+
+TargetedAction::TargetedAction(const RefPtr<Node>& target, const RefPtr<FiniteTimeAction>& action)
+    : ActionInterval(action->getDuration()), m_forcedTarget(target), m_action(action) {}
+
+TargetedAction::~TargetedAction() = default;
+
+void TargetedAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_action->startWithTarget(m_forcedTarget.get());
+}
+
+void TargetedAction::stop() {
+    if (m_action->isRunning()) {
+        m_action->stop();
+    }
+    ActionInterval::stop();
+}
+
+void TargetedAction::update(float t) {
+    m_action->update(t);
+}
+
+RefPtr<Action> TargetedAction::clone() const {
+    return makeRef<TargetedAction>(m_forcedTarget, cloneAction(*m_action));
 }
 
 RefPtr<Speed> Speed::create(const RefPtr<Action>& action, float speed) {

@@ -92,6 +92,28 @@ private:
     RefPtr<ActionInterval> m_inner;
 };
 
+// Runs an action on another node than the one running this, e.g. a step of a screen's sequence
+// that moves one of its parts. The other node is kept alive while this action exists.
+class TargetedAction : public ActionInterval {
+public:
+    // Null when either is null.
+    static RefPtr<TargetedAction> create(const RefPtr<Node>& target,
+                                         const RefPtr<FiniteTimeAction>& action);
+    TargetedAction(const RefPtr<Node>& target, const RefPtr<FiniteTimeAction>& action);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+    Node* getForcedTarget() const { return m_forcedTarget.get(); }
+
+protected:
+    ~TargetedAction() override;
+
+private:
+    RefPtr<Node> m_forcedTarget;
+    RefPtr<FiniteTimeAction> m_action;
+};
+
 // Runs another action faster (speed > 1) or slower.
 class Speed : public Action {
 public:

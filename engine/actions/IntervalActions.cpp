@@ -143,6 +143,24 @@ RefPtr<FadeOut> FadeOut::create(float duration) {
     return makeRef<FadeOut>(duration);
 }
 
+RefPtr<TintTo> TintTo::create(float duration, const Color3B& color) {
+    return makeRef<TintTo>(duration, color);
+}
+
+void TintTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_start = target->getColor();
+}
+
+void TintTo::update(float t) {
+    auto channel = [t](unsigned char from, unsigned char to) {
+        const float value = lerp(static_cast<float>(from), static_cast<float>(to), t);
+        return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0f, 255.0f)));
+    };
+    m_target->setColor(Color3B{channel(m_start.r, m_end.r), channel(m_start.g, m_end.g),
+                               channel(m_start.b, m_end.b)});
+}
+
 RefPtr<DelayTime> DelayTime::create(float duration) {
     return makeRef<DelayTime>(duration);
 }
@@ -214,6 +232,9 @@ RefPtr<Action> FadeIn::clone() const {
 }
 RefPtr<Action> FadeOut::clone() const {
     return makeRef<FadeOut>(m_duration);
+}
+RefPtr<Action> TintTo::clone() const {
+    return makeRef<TintTo>(m_duration, m_end);
 }
 RefPtr<Action> DelayTime::clone() const {
     return makeRef<DelayTime>(m_duration);

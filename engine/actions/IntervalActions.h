@@ -138,6 +138,21 @@ protected:
     ~FadeOut() override = default;
 };
 
+// Changes the node's own colour to a value.
+class TintTo : public ActionInterval {
+public:
+    static RefPtr<TintTo> create(float duration, const Color3B& color);
+    TintTo(float duration, const Color3B& color) : ActionInterval(duration), m_end(color) {}
+    RefPtr<Action> clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    ~TintTo() override = default;
+    Color3B m_end;
+    Color3B m_start;
+};
+
 // Does nothing for its duration; the gap in a sequence.
 class DelayTime : public ActionInterval {
 public:

@@ -151,6 +151,18 @@ Node* Node::getChildByPath(std::string_view path) const {
     return nullptr;
 }
 
+Node* Node::getDescendantByName(std::string_view name) const {
+    for (const auto& child : m_children) {
+        if (child->m_name == name) {
+            return child.get();
+        }
+        if (Node* found = child->getDescendantByName(name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 Scene* Node::getScene() const {
     const Node* root = this;
     while (root->m_parent != nullptr) {

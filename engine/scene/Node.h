@@ -56,6 +56,13 @@ public:
     T* getChildByPath(std::string_view path) const {
         return dynamic_cast<T*>(getChildByPath(path));
     }
+    // The first node of that name anywhere below, depth first in drawing order (layout files
+    // nest their named parts); null when none.
+    Node* getDescendantByName(std::string_view name) const;
+    template <class T>
+    T* getDescendantByName(std::string_view name) const {
+        return dynamic_cast<T*>(getDescendantByName(name));
+    }
     // The scene at the root of this node's tree, or null while detached.
     Scene* getScene() const;
 

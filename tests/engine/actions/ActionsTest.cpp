@@ -402,4 +402,31 @@ TEST_F(ActionsTest, CloneRunsTheSameAnimationIndependentlyOnAnotherNode) {
     EXPECT_FLOAT_EQ(other->getScale(), 1.0f);
 }
 
+TEST_F(ActionsTest, TargetedActionMovesAnotherNodeAsAStepOfThisOnesSequence) {
+    auto panel = engine::Node::create();
+    scene->addChild(panel);
+    std::string log;
+    node->runAction(engine::Sequence::create(
+        engine::TargetedAction::create(panel, engine::MoveTo::create(0.5f, Vec2(0, 100))),
+        engine::TargetedAction::create(panel, engine::Hide::create()),
+        engine::CallFunc::create([&] { log += "done"; })));
+    director.step(0.25f);
+    expectPosition(*panel, 0, 50);
+    expectPosition(*node, 0, 0);
+    director.step(0.25f);
+    expectPosition(*panel, 0, 100);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(log, "done");
+    EXPECT_EQ(engine::TargetedAction::create(nullptr, engine::Show::create()), nullptr);
+}
+
+TEST_F(ActionsTest, TintToBlendsTheColour) {
+    node->setColor(engine::Color3B{255, 255, 255});
+    node->runAction(engine::TintTo::create(1.0f, engine::Color3B{55, 155, 255}));
+    director.step(0.5f);
+    EXPECT_EQ(node->getColor(), (engine::Color3B{155, 205, 255}));
+    director.step(0.5f);
+    EXPECT_EQ(node->getColor(), (engine::Color3B{55, 155, 255}));
+}
+
 }  // namespace

@@ -102,6 +102,21 @@ TEST_F(NodeTreeTest, LookupByTagNameAndPath) {
     }
 }
 
+TEST_F(NodeTreeTest, DescendantLookupSearchesDepthFirstInDrawingOrder) {
+    auto root = Node::create();
+    auto back = named("back", -1);
+    auto front = named("front", 1);
+    root->addChild(front);
+    root->addChild(back);
+    auto deepInBack = named("label");
+    back->addChild(named("frame"));
+    back->getChildByName("frame")->addChild(deepInBack);
+    front->addChild(named("label"));
+    EXPECT_EQ(root->getDescendantByName("label"), deepInBack.get());
+    EXPECT_EQ(root->getDescendantByName("front"), front.get());
+    EXPECT_EQ(root->getDescendantByName("missing"), nullptr);
+}
+
 TEST_F(NodeTreeTest, RefusesNullSelfAlreadyParentedAndCycles) {
     auto a = Node::create(), b = Node::create(), other = Node::create();
     a->addChild(nullptr);
