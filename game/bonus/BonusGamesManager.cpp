@@ -1,9 +1,8 @@
 #include "game/bonus/BonusGamesManager.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "engine/files/FileUtils.h"
 #include "game/bonus/BonusGamesParser.h"
 #include "game/slot/TriggerRules.h"
 
@@ -75,17 +74,19 @@ void BonusGamesManager::loadForLevel(const LevelData& levelData, const std::stri
             continue;
         }
         const std::string path = levelDirectory + name + ".json";
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
+        const engine::FileUtils& files = engine::FileUtils::getInstance();
+        if (!files.isFileExist(path)) {
             continue;  // no table: the built-in values
         }
-        std::ostringstream text;
-        text << file.rdbuf();
         engine::json::ConfigReport report(path);
-        if (name == MAGI_LAIR) {
-            loadMagisLayer(text.str(), level, report);
+        std::string error;
+        auto text = files.getStringFromFile(path, &error);
+        if (!text) {
+            report.add("", error);
+        } else if (name == MAGI_LAIR) {
+            loadMagisLayer(*text, level, report);
         } else {
-            loadPickAnObjectLayer(text.str(), level, report);
+            loadPickAnObjectLayer(*text, level, report);
         }
         for (const auto& error : report.errors()) {
             errors.push_back(error.toString());

@@ -2,21 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 
+#include "engine/files/FileUtils.h"
 #include "game/economy/GameSettingsParser.h"
 
 GameSettingsManager::GameSettingsManager(const std::string& path) : m_report(path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        m_report.add("", "cannot read the game settings file; the economy cannot start");
+    // Found through the engine's search paths, like every packaged file.
+    std::string error;
+    auto text = engine::FileUtils::getInstance().getStringFromFile(path, &error);
+    if (!text) {
+        m_report.add(
+            "", "cannot read the game settings file (" + error + "); the economy cannot start");
         return;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    loadFromText(text.str(), m_report);
+    loadFromText(*text, m_report);
 }
 
 GameSettingsManager::GameSettingsManager(const GameSettingsData& data,

@@ -1,13 +1,13 @@
 #include "game/modulecommon/LocalizationHandler.h"
 
+#include "engine/files/FileUtils.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 std::map<std::string, std::string> LocalizationHandler::m_localizedStrings;
 std::string LocalizationHandler::m_defaultLanguageCode = "en";
@@ -15,16 +15,6 @@ std::string LocalizationHandler::m_variableToken = "__val";
 std::string LocalizationHandler::m_currentLanguage;
 
 namespace {
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // "de_DE.UTF-8" -> "de"; nothing usable -> empty.
 std::string languageFromLocaleName(const char* name) {
@@ -99,7 +89,8 @@ bool LocalizationHandler::loadCurrentLanguageFile(const std::string& folder,
     }
     for (const auto& code : codes) {
         const std::string path = folder + baseName + "_" + code + ".json";
-        auto text = readWholeFile(path);
+        // Through the engine's search paths: modules keep their tables among their resources.
+        auto text = engine::FileUtils::getInstance().getStringFromFile(path);
         if (!text || text->empty()) {
             continue;
         }

@@ -1,12 +1,11 @@
 #include "game/outcome/Logger.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "engine/files/FileUtils.h"
 #include "game/economy/GameSettingsManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/slot/LevelData.h"
@@ -239,26 +238,14 @@ void Logger::displayMultipleRunReport(const MultipleSimulationRunsOutcome& outco
 }
 
 bool Logger::exportOutputLogFile(std::string* error) const {
-    // Written beside the target and renamed over it, so a reader never sees half a report.
-    const std::string temporary = m_fileName + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << m_report;
-        file.flush();
-        if (!file) {
-            if (error) {
-                *error = m_fileName + ": cannot write the report: " + std::strerror(errno);
-            }
-            std::remove(temporary.c_str());
-            return false;
-        }
+    // The engine writes through a temporary file renamed over the target: a reader never sees
+    // half a report.
+    std::string failure;
+    if (engine::FileUtils::getInstance().writeStringToFile(m_report, m_fileName, &failure)) {
+        return true;
     }
-    if (std::rename(temporary.c_str(), m_fileName.c_str()) != 0) {
-        if (error) {
-            *error = m_fileName + ": cannot write the report: " + std::strerror(errno);
-        }
-        std::remove(temporary.c_str());
-        return false;
+    if (error) {
+        *error = m_fileName + ": cannot write the report: " + failure;
     }
-    return true;
+    return false;
 }

@@ -1,14 +1,11 @@
 #include "game/outcome/SimulationSummary.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "engine/files/FileUtils.h"
 #include "game/outcome/Logger.h"
 
 namespace {
@@ -130,21 +127,10 @@ std::string simulationSummaryJson(const SimulationResult& result,
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.flush();
-        if (!file) {
-            error = path + ": cannot write: " + std::strerror(errno);
-            std::remove(temporary.c_str());
-            return false;
-        }
+    std::string failure;
+    if (engine::FileUtils::getInstance().writeStringToFile(text, path, &failure)) {
+        return true;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot write: " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    error = path + ": cannot write: " + failure;
+    return false;
 }
