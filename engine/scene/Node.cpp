@@ -554,7 +554,11 @@ bool Node::isEventTargetVisible() const {
 }
 
 bool Node::hitTest(const Vec2& worldPoint) const {
-    const Vec2 local = convertToNodeSpace(worldPoint);
+    const AffineTransform toWorld = getNodeToWorldTransform();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0.0f) {
+        return false;  // scaled to nothing (a popup that has not grown yet) covers no point
+    }
+    const Vec2 local = toWorld.inverse().apply(worldPoint);
     return Rect(Vec2(), m_contentSize).containsPoint(local);
 }
 

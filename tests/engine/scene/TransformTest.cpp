@@ -94,6 +94,9 @@ TEST_F(TransformTest, HitTestUsesTheContentRectangleInWorldSpace) {
     EXPECT_FALSE(button->hitTest(Vec2(111, 100)));
     button->setScale(2.0f);
     EXPECT_TRUE(button->hitTest(Vec2(119, 109)));
+    button->setScale(0.0f);  // a popup that starts from nothing covers nothing yet
+    EXPECT_FALSE(button->hitTest(Vec2(100, 100)));
+    EXPECT_FALSE(button->hitTest(Vec2(5, 5)));
 }
 
 TEST_F(TransformTest, OpacityAndColourCascadeOnlyFromParentsThatCascade) {
