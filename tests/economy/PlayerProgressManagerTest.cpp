@@ -216,6 +216,19 @@ TEST_F(PlayerProgressTest, BetStepping) {
     EXPECT_EQ(player->getPlayerCurrentBet(), 10000);
 }
 
+TEST_F(PlayerProgressTest, StorageManagerForwardsEveryTypeToTheStoreOnDisk) {
+    m_storage->saveIntegerForKey("int", -7);
+    m_storage->saveBoolForKey("bool", true);
+    m_storage->saveStringForKey("text", "a \"quoted\" text");
+    m_storage->storeNow();
+    openStore();
+    EXPECT_EQ(m_storage->getIntegerForKey("int", 0), -7);
+    EXPECT_TRUE(m_storage->getBoolForKey("bool", false));
+    EXPECT_EQ(m_storage->getStringForKey("text", ""), "a \"quoted\" text");
+    EXPECT_EQ(m_storage->getIntegerForKey("missing", 5), 5);
+    EXPECT_EQ(m_storage->getStringForKey("missing", "d"), "d");
+}
+
 TEST(PlayerProgressWithoutPersistence, StartsFreshAndWritesNothing) {
     GameSettingsManager settings(testSettings(), {});
     PlayerProgressManager player(settings, nullptr, false);

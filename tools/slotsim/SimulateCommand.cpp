@@ -39,7 +39,8 @@ from DIR when it has them) are played to the end of the paid spin that started t
                       played on one thread, since every bet depends on the spins before it
   --runs-to-zero R    play R runs, each starting from the starting balance and ending when
                       the balance no longer covers the bet (or after --spins paid spins), and
-                      add the summary of the runs (default: "RunsTo0"; 0 = off)
+                      add the summary of the runs (default: "RunsTo0"; 0 = off); the report
+                      then covers all runs together, with the last run's stars and balance
   --seed S            seed of the run, 0 to 4294967295 (default: random, printed on
                       standard error); the same seed gives the same report for any --threads
   --threads T         simulation threads (default: all cores)
