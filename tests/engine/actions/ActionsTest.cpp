@@ -429,4 +429,28 @@ TEST_F(ActionsTest, TintToBlendsTheColour) {
     EXPECT_EQ(node->getColor(), (engine::Color3B{55, 155, 255}));
 }
 
+TEST_F(ActionsTest, ActionsThatTakeNoTimeFinishInTheFirstStep) {
+    int calls = 0;
+    node->runAction(engine::MoveTo::create(0.0f, Vec2(7, 8)));
+    node->runAction(engine::Repeat::create(engine::CallFunc::create([&] { ++calls; }), 3));
+    node->runAction(engine::Repeat::create(engine::DelayTime::create(1.0f), 0));
+    node->runAction(engine::Sequence::create(engine::DelayTime::create(0.0f),
+                                             engine::CallFunc::create([&] { calls += 10; })));
+    director.step(0.0f);
+    EXPECT_EQ(node->getPosition(), Vec2(7, 8));
+    EXPECT_EQ(calls, 13);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionsTest, PausedNodeKeepsItsActionsWhereTheyAre) {
+    node->runAction(engine::MoveBy::create(1.0f, Vec2(100, 0)));
+    director.step(0.25f);
+    node->pause();
+    director.step(0.5f);
+    expectPosition(*node, 25, 0);
+    node->resume();
+    director.step(0.25f);
+    expectPosition(*node, 50, 0);
+}
+
 }  // namespace
