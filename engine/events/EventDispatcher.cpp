@@ -322,7 +322,8 @@ void EventDispatcher::setEnabled(ListenerId id, bool enabled) {
     }
 }
 
-std::vector<std::size_t> EventDispatcher::orderedInputListeners(InputKind kind) const {
+std::vector<std::size_t> EventDispatcher::orderedInputListeners(
+    InputKind kind, std::optional<int> claimedTouch) const {
     std::vector<std::size_t> below;  // fixed priority < 0
     std::vector<std::pair<std::vector<DrawOrderStep>, std::size_t>> bound;
     std::vector<std::size_t> above;  // fixed priority >= 0
@@ -330,6 +331,11 @@ std::vector<std::size_t> EventDispatcher::orderedInputListeners(InputKind kind) 
         const InputListener& listener = m_inputListeners[i];
         if (listener.kind != kind || listener.removed || !listener.enabled ||
             !isTargetListening(listener.target)) {
+            continue;
+        }
+        if (claimedTouch &&
+            std::find(listener.claimedTouches.begin(), listener.claimedTouches.end(),
+                      *claimedTouch) == listener.claimedTouches.end()) {
             continue;
         }
         if (listener.target != nullptr) {
@@ -420,7 +426,7 @@ void EventDispatcher::dispatchTouchPhase(int touchId, const Vec2& location, Touc
         m_touches.erase(found);
     }
     EventTouch event(phase);
-    const std::vector<std::size_t> order = orderedInputListeners(InputKind::Touch);
+    const std::vector<std::size_t> order = orderedInputListeners(InputKind::Touch, touchId);
     ++m_dispatchDepth;
     for (std::size_t index : order) {
         InputListener& listener = m_inputListeners[index];

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -113,8 +114,10 @@ private:
     bool isTargetListening(const EventTarget* target) const;
     ListenerId addInputListener(InputListener listener);
     InputListener* findInputListener(ListenerId id);
-    // The live listeners of one kind in calling order (indices into m_inputListeners).
-    std::vector<std::size_t> orderedInputListeners(InputKind kind) const;
+    // The live listeners of one kind in calling order (indices into m_inputListeners); with a
+    // touch id, only those that claimed it.
+    std::vector<std::size_t> orderedInputListeners(InputKind kind,
+                                                   std::optional<int> claimedTouch = {}) const;
     void dispatchTouchPhase(int touchId, const Vec2& location, TouchPhase phase);
 
     std::unordered_map<std::string, std::vector<Listener>> m_listeners;
