@@ -1,5 +1,6 @@
 #include "game/outcome/Simulation.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -140,6 +141,41 @@ TEST_F(SimulationTest, AutoMaxBetFollowsThePlayersStarLevel) {
     EXPECT_GT(result.progress->getCurrentStars(), 0);
     // Larger bets after level-ups: more than the star-0 maximum per paid spin on average.
     EXPECT_GT(result.storage.getTotalBet(), 20000 * settings.getMaxBetForStars(0));
+}
+
+}  // namespace
+
+namespace {
+
+// Three one-row reels, one line. Base game: Ace, Blank, Star equally likely; three Aces pay
+// 8 bets (1/27), three Stars give 10 free spins (1/27). Free spins: Ace or Blank, three Aces
+// (1/8) pay 8 bets. RTP = 8/27 + 10 x 1/27 = 66.67 %; the base game alone 29.63 %, the free
+// spins alone 100 %. (Star has weight 0 in free spins; an absent weight would fall back to the
+// base game's.)
+TEST_F(SimulationTest, ReturnOfAMachineWithAKnownAnswer) {
+    load(std::string(SLOTS_TEST_DATA_DIR) + "/analyticlevel");
+    request.paidSpins = 300000;
+    request.chunkSpins = 20000;
+    request.threads = 6;
+    SimulationResult result = runSimulation(request);
+    const double halfWidth = result.rounds.rtpHalfWidth95();
+    ASSERT_LT(halfWidth, 2.0);
+    // Twice the 95% half width is about four standard errors.
+    EXPECT_NEAR(result.storage.getRtpInPercents(), 200.0 / 3.0, 2.0 * halfWidth);
+    const auto& base = result.storage.getOutputDataPerMode(GameMode::Default);
+    const auto& free = result.storage.getOutputDataPerMode(GameMode::FreeSpin);
+    const double n = static_cast<double>(result.paidSpins);
+    // Binomial counts: four standard deviations.
+    auto expectCount = [](double observed, double trials, double p) {
+        EXPECT_NEAR(observed, trials * p, 4.0 * std::sqrt(trials * p * (1.0 - p)));
+    };
+    expectCount(static_cast<double>(base.winCount), n, 1.0 / 27.0);
+    expectCount(static_cast<double>(free.triggerCount), n, 1.0 / 27.0);
+    EXPECT_EQ(free.spinsCount, 10 * free.triggerCount);
+    expectCount(static_cast<double>(free.winCount), static_cast<double>(free.spinsCount),
+                1.0 / 8.0);
+    EXPECT_EQ(base.maxWin, 80 * request.bet / 10);
+    EXPECT_EQ(base.medianWin, 80000);
 }
 
 }  // namespace
