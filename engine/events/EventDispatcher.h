@@ -35,6 +35,7 @@ using ListenerId = std::uint64_t;
 //
 // Touches and keys: listeners with a negative fixed priority first (ascending), then the
 // node-bound listeners from the top-most drawn node down, then fixed priorities from 0 up.
+// Hidden nodes (or nodes under a hidden parent) take no new touches; keys still reach them.
 //
 // Listeners may add or remove listeners (themselves included) from inside a handler; removed
 // ones are not called again, additions take part from the next dispatch. Bound nodes must
