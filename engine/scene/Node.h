@@ -32,9 +32,11 @@ public:
 
     // --- tree ---------------------------------------------------------------------------
     // The child keeps its own z-order, tag and name unless given here. A null child, the node
-    // itself, or a child that already has a parent is refused with a log line.
+    // itself, or a child that already has a parent is refused with a log line. Containers that
+    // redirect children (a scroll view's content) override the two-argument form, and add
+    // `using Node::addChild;` to keep the others.
     void addChild(const RefPtr<Node>& child);
-    void addChild(const RefPtr<Node>& child, int localZOrder);
+    virtual void addChild(const RefPtr<Node>& child, int localZOrder);
     void addChild(const RefPtr<Node>& child, int localZOrder, int tag);
     void addChild(const RefPtr<Node>& child, int localZOrder, const std::string& name);
 
@@ -70,7 +72,7 @@ public:
     // callbacks and event listeners of the removed subtree.
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
-    void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChild(Node* child, bool cleanup = true);
     template <class T>
     void removeChild(const RefPtr<T>& child, bool cleanup = true) {
         removeChild(static_cast<Node*>(child.get()), cleanup);
