@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/files/FileUtils.h"
 #include "game/economy/GameSettingsParser.h"
@@ -67,7 +68,11 @@ std::vector<int> GameSettingsManager::getValidBetsForPlayerStarLevel(int starLev
     std::vector<int> bets = ladder;
     bets.reserve(count);
     while (bets.size() < count) {
-        bets.push_back(bets.back() + m_data.betSequenceIncrement);
+        const long long next = static_cast<long long>(bets.back()) + m_data.betSequenceIncrement;
+        if (next > std::numeric_limits<int>::max()) {
+            break;  // the ladder ends at the largest bet a rung can hold
+        }
+        bets.push_back(static_cast<int>(next));
     }
     return bets;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <optional>
 
 #include <rapidjson/document.h>
@@ -208,8 +209,7 @@ void PlayerProgressManager::addXp(float xp) {
     if (stars != m_currentStars) {
         updatePlayerStarLevel(stars);
         m_rewardMaxBet = m_settings.getMaxBetForStars(stars);
-        const long long reward = static_cast<long long>(
-            static_cast<int>(m_settings.getMaxBetCoeff() * static_cast<float>(m_rewardMaxBet)));
+        const long long reward = levelUpReward(m_settings.getMaxBetCoeff(), m_rewardMaxBet);
         changeCreditsBy(reward, false, false);
         m_rewardCredits += reward;
         m_currentXp -= m_settings.getXpLimitForStar(stars - 1);
@@ -281,6 +281,14 @@ void PlayerProgressManager::setMaxPossibleBet() {
             break;
         }
     }
+}
+
+long long PlayerProgressManager::levelUpReward(float maxBetCoeff, long long maxBet) {
+    const float reward = maxBetCoeff * static_cast<float>(maxBet);
+    if (!(reward < static_cast<float>(std::numeric_limits<int>::max()))) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(reward);
 }
 
 void PlayerProgressManager::resetLevelUpReward() {

@@ -75,6 +75,10 @@ public:
     }
     bool hasPurchasedAnything() const { return !m_purchasedProducts.empty(); }
 
+    // Coins of a level-up to a star whose maximum bet is `maxBet`: (int)(1.5 x maxBet), held
+    // at the largest int rather than overflowing.
+    static long long levelUpReward(float maxBetCoeff, long long maxBet);
+
 private:
     void note(const std::string& key, const std::string& value, const std::string& problem);
     void clampBetIndex(const char* reason);

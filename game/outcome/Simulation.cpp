@@ -249,8 +249,8 @@ std::unique_ptr<PlayerProgressManager> replayPlayer(const GameSettingsManager& s
         }
         remaining -= limit;
         ++stars;
-        levelUpCoins += static_cast<int>(settings.getMaxBetCoeff() *
-                                         static_cast<float>(settings.getMaxBetForStars(stars)));
+        levelUpCoins += PlayerProgressManager::levelUpReward(settings.getMaxBetCoeff(),
+                                                             settings.getMaxBetForStars(stars));
     }
     player->updatePlayerStarLevel(stars);
     player->addXp(static_cast<float>(remaining) - player->getCurrentXp());

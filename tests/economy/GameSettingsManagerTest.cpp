@@ -86,6 +86,17 @@ TEST(GameSettingsLimits, FactorSwitchesAtStarTen) {
     EXPECT_FLOAT_EQ(manager.getXpLimitForStar(1), 1200.0f * 7.2f);
 }
 
+TEST(GameSettingsLimits, LadderStopsBeforeABetWouldOverflow) {
+    GameSettingsData data;
+    data.validBets = {1000000000};
+    data.betSequenceIncrement = 600000000;
+    data.allowedBetsCount = {1};
+    data.betIncrementAfterLevels = 1;
+    GameSettingsManager manager(data, {});
+    EXPECT_EQ(manager.getValidBetsForPlayerStarLevel(10),
+              (std::vector<int>{1000000000, 1600000000}));
+}
+
 TEST(GameSettingsErrors, EachProblemNamesItsPathAndValue) {
     struct Case {
         std::string text;
