@@ -54,6 +54,7 @@ struct ChunkResult {
     double runWinFrequency = 0.0;
     std::vector<std::string> warnings;
     std::unique_ptr<PlayerProgressManager> player;  // runs to zero and auto max bet
+    bool precisionReached = false;                  // auto max bet only
 };
 
 // One chunk's engine: its own event bus, game mode manager, outcome storage, spinner and
@@ -225,6 +226,12 @@ void runChunk(const SimulationRequest& request, long long chunk, long long paidS
             const long long bet = autoMaxBet(player);
             const long long win = session.playRound(bet, &player);
             result.rounds.add(static_cast<double>(win) / static_cast<double>(bet));
+            // One sequence cannot stop between chunks, so it checks the precision itself.
+            if (request.precision > 0.0 && (i + 1) % 10000 == 0 &&
+                result.rounds.rtpHalfWidth95() < request.precision) {
+                result.precisionReached = true;
+                break;
+            }
         }
         return;
     }
@@ -390,6 +397,7 @@ SimulationResult runSimulation(const SimulationRequest& request,
                                                       chunk->runWinFrequency);
                 }
                 result.runningRtp.push_back({result.paidSpins, result.storage.getRtpInPercents()});
+                result.precisionReached = result.precisionReached || chunk->precisionReached;
                 const bool precise = request.precision > 0.0 && !runsMode &&
                                      result.rounds.rounds >= 10000 &&
                                      result.rounds.rtpHalfWidth95() < request.precision;

@@ -79,6 +79,9 @@ TEST_F(SimulateCommandTest, BadOptionsAndFilesGiveOneLineAndStatusTwo) {
         {{"--level", level, "--settings", settings, "--plot", "x.png"}, "--plot writes SVG"},
         {{"--level", level, "--settings", settings, "--precision", "-1"}, "--precision needs"},
         {{"--level", "/nonexistent", "--settings", settings}, "/nonexistent/LevelConfig.json"},
+        {{"--level", level, "--settings", settings, "--spins", "1000000000000", "--bet",
+          "1000000000"},
+         "exceed the range of the coin totals"},
         {{"--level", level, "--settings", broken},
          broken + ": StartCredits: expected a 64-bit integer, found \"lots\""},
     };

@@ -141,6 +141,11 @@ TEST_F(SimulationTest, AutoMaxBetFollowsThePlayersStarLevel) {
     EXPECT_GT(result.progress->getCurrentStars(), 0);
     // Larger bets after level-ups: more than the star-0 maximum per paid spin on average.
     EXPECT_GT(result.storage.getTotalBet(), 20000 * settings.getMaxBetForStars(0));
+
+    request.precision = 50.0;  // reached after the first check
+    SimulationResult early = runSimulation(request);
+    EXPECT_TRUE(early.precisionReached);
+    EXPECT_EQ(early.paidSpins, 10000);
 }
 
 }  // namespace

@@ -290,6 +290,15 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
             << options->settingsPath << "\n";
         return 2;
     }
+    const long long largestBet =
+        request.autoMaxBet ? settings.getMaxBetForStars(1000) : std::max<long long>(request.bet, 1);
+    constexpr long long kCoinRange = 4'000'000'000'000'000'000LL;
+    if (request.paidSpins > kCoinRange / largestBet / 1000) {
+        // Totals are 64-bit coins; leave room for wins of up to 1,000 bets per spin.
+        err << "slotsim simulate: " << request.paidSpins << " spins at a bet of " << largestBet
+            << " exceed the range of the coin totals; play fewer spins or a smaller bet\n";
+        return 2;
+    }
     err << "slotsim simulate: level " << options->levelDir << ", seed " << request.seed << ", "
         << request.threads << " thread" << (request.threads == 1 ? "" : "s") << "\n";
 
