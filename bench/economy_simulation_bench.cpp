@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -96,7 +97,44 @@ void peakMemory(benchmark::State& state, const std::string& dir) {
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The statistics storage alone: one spin booked with a win a third of the time, drawn from a
+// short list of rewards like a pay table's.
+void bookSpins(benchmark::State& state) {
+    LoadedLevel& loaded = level(std::string(SLOTS_SOURCE_DIR) + "/content/levels/level0");
+    if (!loaded.ok) {
+        state.SkipWithError("level did not load");
+        return;
+    }
+    const LevelData& data = loaded.levels.getLevelData(0);
+    SimulatorOutcomeStorage storage;
+    storage.reset(0, data);
+    std::vector<std::vector<WinData>> spins(4096);
+    std::mt19937 generator(3);
+    const auto& tiles = data.tiles.at(GameMode::Default);
+    for (auto& wins : spins) {
+        if (generator() % 3 == 0) {
+            WinData win;
+            win.tile = &tiles[generator() % tiles.size()];
+            win.credits = 5 * (1 + static_cast<int>(generator() % 40));
+            win.matchCount = 3 + static_cast<int>(generator() % 3);
+            wins.push_back(win);
+        }
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& wins = spins[i++ & 4095];
+        storage.spinIsStarting(10000);
+        if (!wins.empty()) {
+            storage.addWin(wins);
+        }
+        storage.spinIsEnded();
+    }
+    state.SetItemsProcessed(state.iterations());
+    benchmark::DoNotOptimize(storage.getSpinsCount());
+}
+
 int registerAll() {
+    benchmark::RegisterBenchmark("OutcomeStorage/bookSpin", bookSpins);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const std::filesystem::path root = std::filesystem::path(SLOTS_SOURCE_DIR) / "content/levels";
     std::vector<std::filesystem::path> dirs;
