@@ -4,34 +4,13 @@
 #include <sstream>
 
 #include "engine/events/EventDispatcher.h"
+#include "game/slot/DiscardingOutcomeStorage.h"
 #include "game/slot/GameModeManager.h"
 #include "game/slot/LevelManager.h"
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
 
 namespace {
-
-// Counts what a spin reports without keeping it, like the simulator's storage would.
-class CountingOutcomeStorage : public IOutcomeStorage {
-public:
-    void addWin(const std::vector<WinData>& wins) override { winCount += wins.size(); }
-    void addTriggers(const std::vector<TriggerData>& triggers) override {
-        triggerCount += triggers.size();
-    }
-    void addRubies(const std::vector<TilePosition>&) override {}
-    const std::vector<WinData>& getWinDataArray() const override { return m_none; }
-    void spinIsStarting(long long) override {}
-    void spinIsEnded() override {}
-    long long getCurrentSpinWinCredits() const override { return 0; }
-    int getCurrentSpinRubiesCount() const override { return 0; }
-    void setCurrentGameMode(GameMode) override {}
-
-    std::size_t winCount = 0;
-    std::size_t triggerCount = 0;
-
-private:
-    std::vector<WinData> m_none;
-};
 
 void spinLevel(benchmark::State& state, const char* levelDir, bool followModes) {
     std::ifstream file(std::string(SLOTS_SOURCE_DIR) + "/" + levelDir + "/LevelConfig.json");
@@ -43,7 +22,7 @@ void spinLevel(benchmark::State& state, const char* levelDir, bool followModes) 
         return;
     }
     engine::EventDispatcher dispatcher;
-    CountingOutcomeStorage outcome;
+    DiscardingOutcomeStorage outcome;
     GameModeManager modes(dispatcher);
     Spinner spinner(modes, outcome);
     modes.setLevelData(&levels.getLevelData(0));
@@ -58,7 +37,9 @@ void spinLevel(benchmark::State& state, const char* levelDir, bool followModes) 
     benchmark::DoNotOptimize(outcome.winCount);
 }
 
-void BM_SpinLevel0(benchmark::State& state) { spinLevel(state, "content/levels/level0", false); }
+void BM_SpinLevel0(benchmark::State& state) {
+    spinLevel(state, "content/levels/level0", false);
+}
 void BM_SpinLevel0WithModeUpdates(benchmark::State& state) {
     spinLevel(state, "content/levels/level0", true);
 }

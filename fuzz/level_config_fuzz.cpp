@@ -4,30 +4,13 @@
 #include <string>
 
 #include "engine/events/EventDispatcher.h"
+#include "game/slot/DiscardingOutcomeStorage.h"
 #include "game/slot/GameModeManager.h"
 #include "game/slot/LevelManager.h"
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
 
-namespace {
-
-class DiscardingOutcomeStorage : public IOutcomeStorage {
-public:
-    void addWin(const std::vector<WinData>&) override {}
-    void addTriggers(const std::vector<TriggerData>&) override {}
-    void addRubies(const std::vector<TilePosition>&) override {}
-    const std::vector<WinData>& getWinDataArray() const override { return m_none; }
-    void spinIsStarting(long long) override {}
-    void spinIsEnded() override {}
-    long long getCurrentSpinWinCredits() const override { return 0; }
-    int getCurrentSpinRubiesCount() const override { return 0; }
-    void setCurrentGameMode(GameMode) override {}
-
-private:
-    std::vector<WinData> m_none;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -3,6 +3,14 @@
 #include <algorithm>
 
 namespace {
+std::vector<int> countsOf(const std::vector<PayTableRowByCount>& rows) {
+    std::vector<int> counts;
+    for (const auto& row : rows) {
+        counts.push_back(row.count);
+    }
+    return counts;
+}
+
 const PayTableRowByCount* firstRowReached(const std::vector<PayTableRowByCount>& rows, int n) {
     for (const auto& row : rows) {
         if (n >= row.count) {
@@ -53,11 +61,7 @@ void WinRuleByCountPerWinline::appendLineWin(const SlotTile* tile, std::size_t l
 }
 
 std::vector<int> WinRuleByCountPerWinline::getPayTableWinCounts() const {
-    std::vector<int> counts;
-    for (const auto& row : m_rows) {
-        counts.push_back(row.count);
-    }
-    return counts;
+    return countsOf(m_rows);
 }
 
 WinRuleByCountPerGrid::WinRuleByCountPerGrid(std::vector<PayTableRowByCount> rows)
@@ -81,11 +85,7 @@ void WinRuleByCountPerGrid::appendWins(const SlotTile* tile, const SlotGrid& gri
 }
 
 std::vector<int> WinRuleByCountPerGrid::getPayTableWinCounts() const {
-    std::vector<int> counts;
-    for (const auto& row : m_rows) {
-        counts.push_back(row.count);
-    }
-    return counts;
+    return countsOf(m_rows);
 }
 
 WinRulePrecise::WinRulePrecise(std::vector<PayTableRowPrecise> rows) : m_rows(std::move(rows)) {}
