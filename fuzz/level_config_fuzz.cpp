@@ -10,8 +10,6 @@
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
 
-namespace {}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     engine::json::ConfigReport report("LevelConfig.json");
