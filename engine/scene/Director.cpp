@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/ApplicationDelegate.h"
 #include "engine/scene/Scene.h"
@@ -276,6 +277,8 @@ bool Director::step(float dt) {
     m_mainThreadQueue->drain();
     m_scheduler->update(dt);
     m_actionManager->update(dt);
+    // Finished sounds are reported from the frame, on the main thread.
+    AudioEngine::getInstance().advance(dt);
     ++m_totalFrames;
     return true;
 }
