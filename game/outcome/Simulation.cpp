@@ -40,6 +40,13 @@ int clampToInt(long long value) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+// What the progress line shows while chunks are still running: added by every thread.
+struct LiveCounters {
+    std::atomic<long long> spins{0};
+    std::atomic<long long> totalBet{0};
+    std::atomic<long long> totalWin{0};
+};
+
 struct ChunkResult {
     SimulatorOutcomeStorage storage;
     RoundStatistics rounds;
@@ -62,10 +69,10 @@ struct ChunkResult {
 class SpinSession {
 public:
     SpinSession(const SimulationRequest& request, long long chunk, ChunkResult& result,
-                std::atomic<long long>& spinCounter)
+                LiveCounters& live)
         : m_request(request),
           m_result(result),
-          m_spinCounter(spinCounter),
+          m_live(live),
           m_modes(m_dispatcher),
           m_spinner(m_modes, result.storage) {
         RandomNumberGenerator::seed(chunkSeed(request.seed, chunk, 0));
@@ -177,14 +184,21 @@ private:
     }
 
     void flushSpinCounter() {
-        m_spinCounter.fetch_add(m_unflushedSpins, std::memory_order_relaxed);
+        const SimulatorOutputData& combined = m_result.storage.getCombinedOutputData();
+        m_live.spins.fetch_add(m_unflushedSpins, std::memory_order_relaxed);
+        m_live.totalBet.fetch_add(combined.totalBet - m_flushedBet, std::memory_order_relaxed);
+        m_live.totalWin.fetch_add(combined.totalWin - m_flushedWin, std::memory_order_relaxed);
+        m_flushedBet = combined.totalBet;
+        m_flushedWin = combined.totalWin;
         m_unflushedSpins = 0;
     }
 
     const SimulationRequest& m_request;
     ChunkResult& m_result;
-    std::atomic<long long>& m_spinCounter;
+    LiveCounters& m_live;
     long long m_unflushedSpins = 0;
+    long long m_flushedBet = 0;
+    long long m_flushedWin = 0;
     bool m_warnedUnknownBonus = false;
     engine::EventDispatcher m_dispatcher;
     GameModeManager m_modes;
@@ -197,8 +211,8 @@ long long autoMaxBet(const PlayerProgressManager& player) {
 }
 
 void runChunk(const SimulationRequest& request, long long chunk, long long paidSpins,
-              ChunkResult& result, std::atomic<long long>& spinCounter) {
-    SpinSession session(request, chunk, result, spinCounter);
+              ChunkResult& result, LiveCounters& live) {
+    SpinSession session(request, chunk, result, live);
     const GameSettingsManager& settings = *request.settings;
     if (request.runsToZero > 0) {
         result.player = std::make_unique<PlayerProgressManager>(settings, nullptr, false);
@@ -319,7 +333,7 @@ SimulationResult runSimulation(const SimulationRequest& request,
     long long nextChunk = 0;
     long long merged = 0;
     bool stop = false;
-    std::atomic<long long> spinCounter{0};
+    LiveCounters live;
 
     auto worker = [&] {
         for (;;) {
@@ -336,7 +350,7 @@ SimulationResult runSimulation(const SimulationRequest& request,
                 chunk = nextChunk++;
             }
             auto chunkResult = std::make_unique<ChunkResult>();
-            runChunk(request, chunk, paidSpinsOfChunk(chunk), *chunkResult, spinCounter);
+            runChunk(request, chunk, paidSpinsOfChunk(chunk), *chunkResult, live);
             {
                 std::lock_guard lock(mutex);
                 finished.emplace(chunk, std::move(chunkResult));
@@ -361,10 +375,14 @@ SimulationResult runSimulation(const SimulationRequest& request,
         }
         lastReport = now;
         SimulationProgress progress;
-        progress.spinsDone = spinCounter.load(std::memory_order_relaxed);
+        progress.spinsDone = live.spins.load(std::memory_order_relaxed);
         progress.paidSpinsDone = result.paidSpins;
         progress.seconds = std::chrono::duration<double>(now - start).count();
-        progress.runningRtp = result.storage.getRtpInPercents();
+        const long long bet = live.totalBet.load(std::memory_order_relaxed);
+        progress.runningRtp =
+            bet > 0 ? static_cast<double>(live.totalWin.load(std::memory_order_relaxed)) * 100.0 /
+                          static_cast<double>(bet)
+                    : 0.0;
         onProgress(progress);
     };
 

@@ -38,7 +38,7 @@ struct SimulationProgress {
     long long spinsDone = 0;  // paid and free spins
     long long paidSpinsDone = 0;
     double seconds = 0.0;
-    double runningRtp = 0.0;  // of the chunks merged so far
+    double runningRtp = 0.0;  // of every spin played so far, on all threads
 };
 
 struct RunningRtpPoint {

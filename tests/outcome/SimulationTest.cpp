@@ -63,6 +63,23 @@ TEST_F(SimulationTest, SameSeedGivesTheSameReportForOneAndEightThreads) {
     EXPECT_NE(reportOf(other, settings), reportOf(one, settings));
 }
 
+TEST_F(SimulationTest, ProgressReportsEverySpinAndTheRunningReturn) {
+    load(std::string(SLOTS_TEST_DATA_DIR) + "/bonuslevel");
+    request.paidSpins = 20000;
+    request.chunkSpins = 1000;
+    request.threads = 4;
+    std::vector<SimulationProgress> reports;
+    SimulationResult result = runSimulation(
+        request, [&](const SimulationProgress& p) { reports.push_back(p); }, 0.0);
+    ASSERT_FALSE(reports.empty());
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].spinsDone, reports[i - 1].spinsDone);
+    }
+    EXPECT_EQ(reports.back().spinsDone, result.storage.getSpinsCount());
+    EXPECT_EQ(reports.back().paidSpinsDone, 20000);
+    EXPECT_DOUBLE_EQ(reports.back().runningRtp, result.storage.getRtpInPercents());
+}
+
 TEST_F(SimulationTest, PaidSpinsCostTheBetAndFeaturesArePlayedToTheEnd) {
     load(std::string(SLOTS_TEST_DATA_DIR) + "/bonuslevel");
     request.paidSpins = 20000;
