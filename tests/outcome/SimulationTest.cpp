@@ -201,3 +201,26 @@ TEST_F(SimulationTest, ReturnOfAMachineWithAKnownAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The machine above with a hidden selection: the player opens one of the first five amounts
+// (2, 4, 6, 8, 10; the sixth is never offered), 6 free spins on average, which replace the
+// trigger's 10. RTP = 8/27 + 6 x 1/27 = 51.85 %.
+TEST_F(SimulationTest, HiddenSelectionChoosesAmongTheFirstFiveAmounts) {
+    load(std::string(SLOTS_TEST_DATA_DIR) + "/hiddenselectionlevel");
+    request.paidSpins = 300000;
+    request.chunkSpins = 20000;
+    request.threads = 6;
+    SimulationResult result = runSimulation(request);
+    const auto& free = result.storage.getOutputDataPerMode(GameMode::FreeSpin);
+    const double triggers = static_cast<double>(free.triggerCount);
+    ASSERT_GT(triggers, 5000);
+    // Amounts uniform on {2, 4, 6, 8, 10}: mean 6, variance 8.
+    EXPECT_NEAR(static_cast<double>(free.spinsCount) / triggers, 6.0,
+                4.0 * std::sqrt(8.0 / triggers));
+    EXPECT_NEAR(result.storage.getRtpInPercents(), 1400.0 / 27.0,
+                2.0 * result.rounds.rtpHalfWidth95());
+}
+
+}  // namespace
