@@ -224,3 +224,30 @@ TEST_F(SimulationTest, HiddenSelectionChoosesAmongTheFirstFiveAmounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three Stars (1/27) start the pick-an-object game with the level's multipliers 1 to 5 (mean
+// 3 bets); three Aces (1/27) pay 8 bets. RTP = 11/27 = 40.74 %.
+TEST_F(SimulationTest, BonusGameWithTheLevelsOwnPrizeTable) {
+    load(std::string(SLOTS_TEST_DATA_DIR) + "/pickbonuslevel");
+    ASSERT_EQ(request.pickAnObjectData.size(), 5u);
+    request.paidSpins = 200000;
+    request.chunkSpins = 20000;
+    request.threads = 4;
+    SimulationResult result = runSimulation(request);
+    const auto& bonusGame = result.storage.getOutputDataPerMode(GameMode::BonusGame);
+    const double games = static_cast<double>(bonusGame.triggerCount);
+    ASSERT_GT(games, 5000);
+    EXPECT_EQ(bonusGame.winCount, bonusGame.triggerCount);  // every pick pays
+    EXPECT_EQ(bonusGame.maxWin, 5 * request.bet);
+    // Prizes uniform on 1..5 bets: mean 3, variance 2.
+    EXPECT_NEAR(static_cast<double>(bonusGame.totalWin) / games / static_cast<double>(request.bet),
+                3.0, 4.0 * std::sqrt(2.0 / games));
+    EXPECT_NEAR(result.storage.getRtpInPercents(), 1100.0 / 27.0,
+                2.0 * result.rounds.rtpHalfWidth95());
+    // The bonus game is no spin: the paid spins are all the spins.
+    EXPECT_EQ(result.storage.getSpinsCount(), 200000);
+}
+
+}  // namespace
