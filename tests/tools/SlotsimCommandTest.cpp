@@ -69,6 +69,20 @@ TEST(SlotsimDemo, ShowsTriggersAndModeChanges) {
     EXPECT_NE(run.out.find("FreeSpin, 10 free spins left"), std::string::npos);
 }
 
+TEST(SlotsimSimulate, BothCommandFormsRunTheSimulation) {
+    const std::string settings = std::string(SLOTS_SOURCE_DIR) + "/content/data/GameSettings.json";
+    const std::vector<std::string> options = {"--level",   level0(), "--settings", settings,
+                                              "--spins",   "3000",   "--seed",     "5",
+                                              "--threads", "2"};
+    CommandRun shortForm = slotsim(options);
+    std::vector<std::string> longArgs = {"simulate"};
+    longArgs.insert(longArgs.end(), options.begin(), options.end());
+    CommandRun longForm = slotsim(longArgs);
+    ASSERT_EQ(shortForm.status, 0) << shortForm.err;
+    EXPECT_EQ(shortForm.out, longForm.out);
+    EXPECT_NE(shortForm.out.find("Return to Player: "), std::string::npos);
+}
+
 struct UsageCase {
     std::vector<std::string> args;
     int status;
@@ -95,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"demo", "x", "--seed", "-1"}, 2, "from 0 to 4294967295"},
                       UsageCase{{"demo", "x", "--bet", "0"}, 2, "from 1 to 10^12"},
                       UsageCase{{"demo", "x", "--fast"}, 2, "unknown option --fast"},
-                      UsageCase{{"demo", "/nonexistent/level"}, 1, "cannot read"}));
+                      UsageCase{{"demo", "/nonexistent/level"}, 1, "cannot read"},
+                      UsageCase{{"simulate", "--level", "/nonexistent"}, 2, "slotsim simulate:"},
+                      UsageCase{{"--help"}, 0, "slotsim simulate --level DIR --settings FILE"}));
 
 }  // namespace

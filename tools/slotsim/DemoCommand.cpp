@@ -35,8 +35,14 @@ const char* modeName(GameMode mode) {
 std::string positionsText(const std::vector<TilePosition>& positions) {
     std::string text;
     for (const auto& p : positions) {
-        text += (text.empty() ? "" : " ") + std::string("(") + std::to_string(p.reel) + "," +
-                std::to_string(p.row) + ")";
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += '(';
+        text += std::to_string(p.reel);
+        text += ',';
+        text += std::to_string(p.row);
+        text += ')';
     }
     return text;
 }

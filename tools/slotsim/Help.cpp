@@ -1,6 +1,7 @@
 #include "tools/slotsim/Help.h"
 
 #include "tools/slotsim/DemoCommand.h"
+#include "tools/slotsim/SimulateCommand.h"
 #include "tools/slotsim/ValidateCommand.h"
 
 namespace slotsim {
@@ -22,6 +23,9 @@ Usage:
       --seed S   reproduce a run (0 to 4294967295); without it a random seed is printed
       --bet B    coins bet per paid spin (default 100); free spins cost nothing
 
+  slotsim simulate --level DIR --settings FILE [options]
+      Measures the machine's return to player over many spins (see below).
+
   slotsim --help
       This text.
 
@@ -36,8 +40,14 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const std::string& command = args.front();
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kHelpText;
+        out << kHelpText << "\n" << kSimulateHelpText;
         return 0;
+    }
+    if (command == "simulate") {
+        return runSimulate(rest, out, err);
+    }
+    if (command.rfind("--", 0) == 0) {
+        return runSimulate(args, out, err);  // the designers' short form: options only
     }
     if (command == "validate") {
         return runValidate(rest, out, err);
