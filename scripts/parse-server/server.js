@@ -1,0 +1,41 @@
+// A Parse server for the tests and for local play. Everything comes from the environment so
+// that no key is written into the project: see start.sh.
+'use strict';
+
+const { ParseServer } = require('parse-server');
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) {
+    console.error(`server.js: the environment variable ${name} is not set`);
+    process.exit(2);
+  }
+  return value;
+}
+
+const port = Number(required('PARSE_PORT'));
+const mountPath = '/1';
+
+ParseServer.startApp({
+  appId: required('PARSE_APP_ID'),
+  masterKey: required('PARSE_MASTER_KEY'),
+  restAPIKey: required('PARSE_REST_API_KEY'),
+  databaseURI: required('PARSE_DATABASE_URI'),
+  port,
+  host: '127.0.0.1',
+  mountPath,
+  serverURL: `http://127.0.0.1:${port}${mountPath}`,
+  masterKeyIps: ['127.0.0.1', '::1', '::ffff:127.0.0.1'],
+  // The game never creates classes; the seed does, with the master key.
+  allowClientClassCreation: false,
+  enableAnonymousUsers: false,
+  logLevel: process.env.PARSE_LOG_LEVEL || 'warn',
+  silent: process.env.PARSE_LOG_LEVEL ? false : true,
+}).catch((error) => {
+  console.error(`server.js: the Parse server did not start: ${error && error.message}`);
+  process.exit(1);
+});
+
+process.on('unhandledRejection', (error) => {
+  console.error(`server.js: ${error && error.stack ? error.stack : error}`);
+});
