@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,18 @@ TEST(SlotsimValidate, PrintsEveryErrorWithItsPathAndFailsWithStatusOne) {
     EXPECT_NE(run.out.find("2 errors, level refused"), std::string::npos);
     EXPECT_NE(run.out.find("no_such_level/LevelConfig.json: cannot read"), std::string::npos);
     EXPECT_NE(run.out.find("level0/LevelConfig.json: ok"), std::string::npos);
+}
+
+TEST(SlotsimValidate, EveryPackagedLevelIsSound) {
+    std::vector<std::string> args = {"validate"};
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(SLOTS_SOURCE_DIR) + "/content/levels")) {
+        args.push_back(entry.path().string());
+    }
+    ASSERT_GE(args.size(), 5u);
+    CommandRun run = slotsim(args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("warning"), std::string::npos) << run.out;
 }
 
 TEST(SlotsimDemo, SameSeedPlaysTheSameSpins) {
