@@ -51,13 +51,22 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
     m_generator.reGenerateMysteryReplacingSlotTile();
 
     for (int reel = 0; reel < reels; ++reel) {
-        m_cellScratch.clear();
-        for (const SimulationTile& tile : m_reels[reel]) {
-            for (int h = 0; h < tile.height; ++h) {
-                m_cellScratch.push_back(&tile);
+        const std::deque<SimulationTile>& strip = m_reels[reel];
+        int cells = 0;
+        bool allSingle = true;
+        for (const SimulationTile& tile : strip) {
+            cells += tile.height;
+            allSingle = allSingle && tile.height == 1;
+        }
+        // Cells map one to one onto strip entries unless a stack covers several.
+        if (!allSingle) {
+            m_cellScratch.clear();
+            for (const SimulationTile& tile : strip) {
+                for (int h = 0; h < tile.height; ++h) {
+                    m_cellScratch.push_back(&tile);
+                }
             }
         }
-        const int cells = static_cast<int>(m_cellScratch.size());
         const int rows = grid.getRowsCountForReel(reel);
         const int windowStart =
             RandomNumberGenerator::getRandomInteger(0, cells - (*m_rowCounts)[reel]);
@@ -67,7 +76,8 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
         m_maxBottomOffset = std::max(m_maxBottomOffset, m_bottomOffsets[reel]);
 
         for (int row = 0; row < rows; ++row) {
-            SimulationTile visible = *m_cellScratch[windowStart + row];
+            SimulationTile visible =
+                allSingle ? strip[windowStart + row] : *m_cellScratch[windowStart + row];
             if (visible.slotTile != nullptr && visible.slotTile->extraFlags.mystery &&
                 m_generator.getMysteryReplacingTile() != nullptr) {
                 visible = m_generator.generateMysteryReplacingSimulationTile();

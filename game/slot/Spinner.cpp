@@ -31,7 +31,8 @@ void Spinner::spin() {
     m_winDetector.detectWins(m_slotGrid, m_simulationGrid.getMultiplierDataArray());
     m_stickyTileProcessor.detectNewStickyTiles(m_slotGrid, m_winDetector.getWinDataArray());
     m_rubyDetector.detectRubies(m_slotGrid);
-    m_triggerDetector.detectTriggers(m_slotGrid);
+    // Nothing changes the grid after the win evaluation, so its unique tiles still hold.
+    m_triggerDetector.detectTriggers(m_slotGrid, m_winDetector.getUniqueTiles());
 }
 
 void Spinner::setTeaserStripMultiplier(double multiplier) {

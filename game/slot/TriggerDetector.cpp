@@ -18,15 +18,20 @@ const SlotTile* findTileById(const std::vector<const SlotTile*>& uniqueTiles, in
 }
 
 void TriggerDetector::detectTriggers(const SlotGrid& grid) {
+    UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
+    detectTriggers(grid, m_uniqueTiles);
+}
+
+void TriggerDetector::detectTriggers(const SlotGrid& grid,
+                                     const std::vector<const SlotTile*>& uniqueTiles) {
     m_triggerTransitions.clear();
     if (m_triggers == nullptr) {
         return;
     }
     const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
-    UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
     m_keptData.clear();
     for (const Trigger& trigger : *m_triggers) {
-        const SlotTile* tile = findTileById(m_uniqueTiles, trigger.tileId);
+        const SlotTile* tile = findTileById(uniqueTiles, trigger.tileId);
         if (tile == nullptr || !trigger.rule) {
             continue;
         }

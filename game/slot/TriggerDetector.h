@@ -16,6 +16,8 @@ public:
     void setWinlines(const Winlines* winlines) { m_winlines = winlines; }
     void setTriggers(const std::vector<Trigger>* triggers) { m_triggers = triggers; }
     void detectTriggers(const SlotGrid& grid);
+    // The same with the grid's unique tiles already known (the spinner's fast path).
+    void detectTriggers(const SlotGrid& grid, const std::vector<const SlotTile*>& uniqueTiles);
     const std::vector<TriggerTransition>& getTriggerTransitions() const {
         return m_triggerTransitions;
     }

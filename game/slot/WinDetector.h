@@ -21,6 +21,8 @@ public:
     const std::vector<WinData>& getWinDataArray() const { return m_winDataArray; }
     const std::vector<ExpandedTile>& getExpandedTiles() const { return m_expandedTiles; }
     std::vector<std::vector<int>> getLineBasedWins() const;
+    // The distinct non-ruby tiles of the grid as the last evaluation left it (after expansion).
+    const std::vector<const SlotTile*>& getUniqueTiles() const { return m_uniqueTiles; }
 
 private:
     void checkForWin(const SlotGrid& grid);
