@@ -1,0 +1,119 @@
+#include "game/modulecommon/AnalyticsHandler.h"
+
+#include "engine/bridge/HostBridge.h"
+#include "tests/modulecommon/analytics/AnalyticsTestFixture.h"
+
+namespace {
+
+// Records what the game sends to its host.
+class RecordingHost : public engine::IHostApplication {
+public:
+    void receiveMessage(const engine::HostMessage& message) override {
+        messages.push_back(message);
+    }
+    bool startModule(const std::string&, const std::string&, bool) override { return true; }
+    engine::HostDeviceInformation getDeviceInformation() override { return {}; }
+    std::optional<std::string> getBuildSetting(const std::string&) override { return std::nullopt; }
+    std::vector<engine::HostMessage> messages;
+};
+
+class AnalyticsFacadeTest : public AnalyticsTest {
+protected:
+    void SetUp() override {
+        AnalyticsTest::SetUp();
+        m_bridge.setHost(m_host);
+    }
+    void TearDown() override {
+        AnalyticsHandler::destroyInstance();
+        AnalyticsTest::TearDown();
+    }
+
+    // The design events collected so far.
+    std::vector<rapidjson::Document> designEvents() {
+        m_handlerView->endSession();
+        settleFacade();
+        std::vector<rapidjson::Document> events;
+        for (const auto& json : m_collector.collectedEvents()) {
+            auto event = parse(json);
+            if (std::string(event["category"].GetString()) == "design") {
+                events.push_back(std::move(event));
+            }
+        }
+        return events;
+    }
+
+    void settleFacade() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_handlerView->getRequestsInFlight() > 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            m_queue.drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        m_queue.drain();
+    }
+
+    void startFacade(const std::string& deviceIdentifier = "player-1") {
+        AnalyticsHandler::setServices(services(), deviceIdentifier);
+        AnalyticsHandler::initialize();
+        m_handlerView = AnalyticsHandler::getGameAnalyticsHandler();
+        ASSERT_NE(m_handlerView, nullptr);
+        settleFacade();
+    }
+
+    engine::HostBridge m_bridge{m_queue};
+    std::shared_ptr<RecordingHost> m_host = std::make_shared<RecordingHost>();
+    GameAnalyticsHandler* m_handlerView = nullptr;
+};
+
+TEST_F(AnalyticsFacadeTest, CustomEventValueTextIsReadAsANumber) {
+    startFacade();
+    AnalyticsHandler::postCustomEvent("Spin", "12.5");
+    AnalyticsHandler::postCustomEvent("Spin", "twelve");
+    AnalyticsHandler::postCustomEvent("Spin", "12.5x");
+    const auto events = designEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_STREQ(events[0]["event_id"].GetString(), "Spin");
+    EXPECT_DOUBLE_EQ(events[0]["value"].GetDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(events[1]["value"].GetDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(events[2]["value"].GetDouble(), 0.0);
+
+    ASSERT_GE(m_host->messages.size(), 4u);
+    EXPECT_EQ(m_host->messages[0].methodName, "initializeAnalytics");
+    EXPECT_EQ(m_host->messages[0].receiver, "ndk-receiver-game");
+    const auto& forwarded = m_host->messages[1];
+    EXPECT_EQ(forwarded.receiver, "ndk-receiver-analytics-module");
+    EXPECT_EQ(forwarded.methodName, "postCustomEvent");
+    EXPECT_EQ(forwarded.parameters.at("eventName").asString(), "Spin");
+    EXPECT_EQ(forwarded.parameters.at("eventValue").asString(), "12.5");
+}
+
+TEST_F(AnalyticsFacadeTest, CustomEventWithParametersUsesTheFirstKey) {
+    startFacade();
+    AnalyticsHandler::postCustomEvent("Level", {{"zeta", "9"}, {"alpha", "3"}});
+    const auto events = designEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_STREQ(events[0]["event_id"].GetString(), "Level:alpha");
+    EXPECT_DOUBLE_EQ(events[0]["value"].GetDouble(), 3.0);
+    const auto& forwarded = m_host->messages.back();
+    EXPECT_EQ(forwarded.parameters.at("eventParams").asValueMap().size(), 2u);
+}
+
+TEST_F(AnalyticsFacadeTest, WithoutADeviceIdentifierNothingIsStoredOrSent) {
+    startFacade("");
+    EXPECT_FALSE(m_handlerView->isInitialized());
+    AnalyticsHandler::postCustomEvent("Spin", "1");
+    AnalyticsHandler::endGameAnalyticsSession();
+    settleFacade();
+    EXPECT_TRUE(m_collector.requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(databasePath()));
+}
+
+TEST(AnalyticsNumberTest, ReadsWholeFiniteNumbersOnly) {
+    EXPECT_DOUBLE_EQ(AnalyticsHandler::readNumber("12.5"), 12.5);
+    EXPECT_DOUBLE_EQ(AnalyticsHandler::readNumber("-3"), -3.0);
+    for (const char* text : {"", "abc", "1,000", "nan", "inf", "1e999", " 5x"}) {
+        EXPECT_DOUBLE_EQ(AnalyticsHandler::readNumber(text), 0.0) << text;
+    }
+}
+
+}  // namespace

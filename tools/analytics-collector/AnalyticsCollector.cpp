@@ -1,0 +1,545 @@
+#include "tools/analytics-collector/AnalyticsCollector.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "game/modulecommon/Base64.h"
+#include "game/modulecommon/Hmac.h"
+
+namespace analytics_collector {
+namespace {
+
+// The service's documented size limit of a request body.
+constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
+constexpr std::size_t MAX_HEADER_BYTES = 64 * 1024;
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 413:
+            return "Request Entity Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
+    }
+}
+
+bool sendAll(int fd, const std::string& data) {
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string toJson(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string expectedSignature(const std::string& secret, const std::string& body) {
+    const auto digest = Hmac::compute(secret, body);
+    return Base64::encode(std::string(digest.begin(), digest.end()));
+}
+
+enum class Kind { Text, Integer, Number };
+
+bool hasKind(const rapidjson::Value& value, Kind kind) {
+    switch (kind) {
+        case Kind::Text:
+            return value.IsString();
+        case Kind::Integer:
+            return value.IsInt64();
+        case Kind::Number:
+            return value.IsNumber();
+    }
+    return false;
+}
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+        case Kind::Text:
+            return "a string";
+        case Kind::Integer:
+            return "an integer";
+        case Kind::Number:
+            return "a number";
+    }
+    return "";
+}
+
+void requireField(const rapidjson::Value& event, const char* name, Kind kind,
+                  const std::string& prefix, std::vector<std::string>& problems) {
+    const auto member = event.FindMember(name);
+    if (member == event.MemberEnd()) {
+        problems.push_back(prefix + "\"" + name + "\" is missing");
+    } else if (!hasKind(member->value, kind)) {
+        problems.push_back(prefix + "\"" + name + "\" is not " + kindName(kind));
+    }
+}
+
+// The documented validation of one event: default annotations in order and of the right
+// kinds, then what its category needs.
+std::vector<std::string> validateEvent(const rapidjson::Value& event, std::size_t index) {
+    std::vector<std::string> problems;
+    const std::string prefix = "event " + std::to_string(index) + ": ";
+    if (!event.IsObject()) {
+        problems.push_back(prefix + "not a JSON object");
+        return problems;
+    }
+    const auto& annotations = AnalyticsCollector::defaultAnnotations();
+    std::size_t position = 0;
+    for (auto member = event.MemberBegin();
+         member != event.MemberEnd() && position < annotations.size(); ++member, ++position) {
+        if (annotations[position] != member->name.GetString()) {
+            problems.push_back(prefix + "field " + std::to_string(position + 1) + " is \"" +
+                               member->name.GetString() + "\", expected \"" +
+                               annotations[position] + "\"");
+            break;
+        }
+    }
+    static const std::map<std::string, Kind> kinds = {
+        {"category", Kind::Text},     {"user_id", Kind::Text},     {"session_num", Kind::Integer},
+        {"client_ts", Kind::Integer}, {"os_version", Kind::Text},  {"sdk_version", Kind::Text},
+        {"session_id", Kind::Text},   {"platform", Kind::Text},    {"v", Kind::Integer},
+        {"device", Kind::Text},       {"manufacturer", Kind::Text}};
+    for (const auto& name : annotations) {
+        requireField(event, name.c_str(), kinds.at(name), prefix, problems);
+    }
+    if (!problems.empty()) {
+        return problems;
+    }
+    if (event["v"].GetInt64() != 2) {
+        problems.push_back(prefix + "\"v\" is not 2");
+    }
+    if (event["user_id"].GetStringLength() == 0) {
+        problems.push_back(prefix + "\"user_id\" is empty");
+    }
+    if (event["session_num"].GetInt64() < 1) {
+        problems.push_back(prefix + "\"session_num\" is below 1");
+    }
+    static const std::regex uuidV4(
+        "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    if (!std::regex_match(event["session_id"].GetString(), uuidV4)) {
+        problems.push_back(prefix + "\"session_id\" is not a lower-case version 4 UUID");
+    }
+    const std::string category = event["category"].GetString();
+    static const std::set<std::string> categories = {
+        "user", "session_end", "business", "progression", "resource", "design", "error"};
+    if (!categories.count(category)) {
+        problems.push_back(prefix + "unknown category \"" + category + "\"");
+    } else if (category == "session_end") {
+        requireField(event, "length", Kind::Integer, prefix, problems);
+        if (problems.empty() && event["length"].GetInt64() < 0) {
+            problems.push_back(prefix + "\"length\" is negative");
+        }
+    } else if (category == "design") {
+        requireField(event, "event_id", Kind::Text, prefix, problems);
+        if (problems.empty() && event["event_id"].GetStringLength() == 0) {
+            problems.push_back(prefix + "\"event_id\" is empty");
+        }
+        if (event.HasMember("value") && !event["value"].IsNumber()) {
+            problems.push_back(prefix + "\"value\" is not a number");
+        }
+    } else if (category == "business") {
+        requireField(event, "event_id", Kind::Text, prefix, problems);
+        requireField(event, "amount", Kind::Integer, prefix, problems);
+        requireField(event, "currency", Kind::Text, prefix, problems);
+        requireField(event, "transaction_num", Kind::Integer, prefix, problems);
+    } else if (category == "error") {
+        requireField(event, "severity", Kind::Text, prefix, problems);
+        requireField(event, "message", Kind::Text, prefix, problems);
+    }
+    return problems;
+}
+
+}  // namespace
+
+const std::vector<std::string>& AnalyticsCollector::defaultAnnotations() {
+    static const std::vector<std::string> names = {
+        "category",   "user_id",  "session_num", "client_ts", "os_version",  "sdk_version",
+        "session_id", "platform", "v",           "device",    "manufacturer"};
+    return names;
+}
+
+AnalyticsCollector::AnalyticsCollector(std::string gameKey, std::string secretKey)
+    : m_gameKey(std::move(gameKey)), m_secretKey(std::move(secretKey)) {}
+
+AnalyticsCollector::~AnalyticsCollector() {
+    stop();
+}
+
+bool AnalyticsCollector::start(int port) {
+    if (m_listenFd >= 0) {
+        return true;
+    }
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0) {
+        return false;
+    }
+    const int reuse = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    socklen_t length = sizeof address;
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listenFd, 64) != 0 ||
+        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(m_wakeFds, O_CLOEXEC) != 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        return false;
+    }
+    m_port = ntohs(address.sin_port);
+    m_stopping = false;
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void AnalyticsCollector::stop() {
+    if (m_listenFd < 0) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeFds[1], &wake, 1);
+    if (m_acceptThread.joinable()) {
+        m_acceptThread.join();
+    }
+    std::vector<std::thread> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connections.swap(m_connections);
+    }
+    for (auto& connection : connections) {
+        connection.join();
+    }
+    ::close(m_listenFd);
+    ::close(m_wakeFds[0]);
+    ::close(m_wakeFds[1]);
+    m_listenFd = -1;
+    m_wakeFds[0] = m_wakeFds[1] = -1;
+}
+
+std::string AnalyticsCollector::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/v2/";
+}
+
+void AnalyticsCollector::setEnabled(bool enabled) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_enabled = enabled;
+}
+
+void AnalyticsCollector::setServerTime(std::optional<std::int64_t> serverTs) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_serverTs = serverTs;
+}
+
+void AnalyticsCollector::queueInitAnswer(CollectorAnswer answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_initAnswers.push_back(std::move(answer));
+}
+
+void AnalyticsCollector::queueEventsAnswer(CollectorAnswer answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_eventsAnswers.push_back(std::move(answer));
+}
+
+std::vector<CollectedRequest> AnalyticsCollector::requests() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<CollectedRequest> AnalyticsCollector::requests(const std::string& endpoint) const {
+    std::vector<CollectedRequest> matching;
+    for (auto& request : requests()) {
+        if (request.endpoint == endpoint) {
+            matching.push_back(std::move(request));
+        }
+    }
+    return matching;
+}
+
+std::vector<std::string> AnalyticsCollector::collectedEvents() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events;
+}
+
+bool AnalyticsCollector::waitForRequests(std::size_t count,
+                                         std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });
+}
+
+void AnalyticsCollector::acceptLoop() {
+    while (!m_stopping) {
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeFds[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (fds[1].revents != 0) {
+            return;
+        }
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connections.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+bool AnalyticsCollector::sleepUnlessStopping(std::chrono::milliseconds delay) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return !m_changed.wait_for(lock, delay, [&] { return m_stopping.load(); });
+}
+
+void AnalyticsCollector::serve(int fd) {
+    std::string data;
+    std::size_t headerEnd = std::string::npos;
+    std::size_t contentLength = 0;
+    CollectedRequest request;
+    std::map<std::string, std::string> headers;
+    char chunk[16384];
+    const auto readMore = [&] {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 5000) <= 0) {
+            return false;
+        }
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            return false;
+        }
+        data.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    };
+    while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
+        if (data.size() > MAX_HEADER_BYTES || !readMore()) {
+            ::close(fd);
+            return;
+        }
+    }
+    std::size_t lineStart = 0;
+    std::size_t lineEnd = data.find("\r\n");
+    const std::string requestLine = data.substr(0, lineEnd);
+    const auto firstSpace = requestLine.find(' ');
+    const auto secondSpace = requestLine.find(' ', firstSpace + 1);
+    request.method = requestLine.substr(0, firstSpace);
+    request.path = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    for (lineStart = lineEnd + 2; lineStart < headerEnd; lineStart = lineEnd + 2) {
+        lineEnd = data.find("\r\n", lineStart);
+        const std::string line = data.substr(lineStart, lineEnd - lineStart);
+        const auto colon = line.find(':');
+        if (colon != std::string::npos) {
+            headers[lower(line.substr(0, colon))] = trim(line.substr(colon + 1));
+        }
+    }
+    if (headers.count("content-length")) {
+        contentLength = std::strtoull(headers["content-length"].c_str(), nullptr, 10);
+    }
+    const std::size_t bodyStart = headerEnd + 4;
+    const bool tooLarge = contentLength > 2 * MAX_BODY_BYTES;
+    while (!tooLarge && data.size() - bodyStart < contentLength) {
+        if (!readMore()) {
+            ::close(fd);
+            return;
+        }
+    }
+    request.body = tooLarge ? std::string() : data.substr(bodyStart, contentLength);
+    request.contentType = headers["content-type"];
+    request.authorization = headers["authorization"];
+    if (headers.count("content-encoding")) {
+        request.problems.push_back("Content-Encoding \"" + headers["content-encoding"] +
+                                   "\" is not inflated by this collector");
+    }
+    CollectorAnswer answer;
+    if (tooLarge || contentLength > MAX_BODY_BYTES) {
+        answer.status = 413;
+        request.problems.push_back("body over 1 MB");
+    } else {
+        answer = handle(request);
+    }
+    if (answer.delay.count() > 0 && !sleepUnlessStopping(answer.delay)) {
+        answer.closeWithoutAnswer = true;
+    }
+    if (!answer.closeWithoutAnswer) {
+        const std::string response =
+            "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) +
+            "\r\nContent-Type: application/json\r\nContent-Length: " +
+            std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+        sendAll(fd, response);
+        request.status = answer.status;
+    }
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(std::move(request));
+    }
+    m_changed.notify_all();
+}
+
+CollectorAnswer AnalyticsCollector::handle(CollectedRequest& request) {
+    CollectorAnswer answer;
+    const std::string prefix = "/v2/";
+    std::string rest = request.path.rfind(prefix, 0) == 0 ? request.path.substr(prefix.size()) : "";
+    const auto slash = rest.find('/');
+    if (slash != std::string::npos) {
+        request.gameKey = rest.substr(0, slash);
+        const std::string endpoint = rest.substr(slash + 1);
+        if (endpoint == "init" || endpoint == "events") {
+            request.endpoint = endpoint;
+        }
+    }
+    if (request.endpoint.empty()) {
+        answer.status = 404;
+        request.problems.push_back("no such endpoint: " + request.path);
+        return answer;
+    }
+    std::optional<CollectorAnswer> queued;
+    bool enabled = true;
+    std::int64_t serverTs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto& answers = request.endpoint == "init" ? m_initAnswers : m_eventsAnswers;
+        if (!answers.empty()) {
+            queued = answers.front();
+            answers.pop_front();
+        }
+        enabled = m_enabled;
+        serverTs = m_serverTs.value_or(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
+    }
+    if (request.method != "POST") {
+        request.problems.push_back("method " + request.method + " instead of POST");
+        answer.status = 405;
+    }
+    if (request.contentType != "application/json") {
+        request.problems.push_back("Content-Type \"" + request.contentType +
+                                   "\" instead of application/json");
+    }
+    request.signatureValid = request.authorization == expectedSignature(m_secretKey, request.body);
+    if (request.gameKey != m_gameKey || !request.signatureValid) {
+        request.problems.push_back(request.gameKey != m_gameKey ? "unknown game key"
+                                                                : "Authorization does not match");
+        answer.status = 401;
+        answer.body = "{\"error\":\"unauthorized\"}";
+        return queued.value_or(answer);
+    }
+
+    rapidjson::Document document;
+    document.Parse(request.body.c_str(), request.body.size());
+    std::vector<std::string> accepted;
+    if (document.HasParseError()) {
+        request.problems.push_back("body is not valid JSON");
+    } else if (request.endpoint == "init") {
+        if (!document.IsObject()) {
+            request.problems.push_back("init body is not a JSON object");
+        } else {
+            for (const char* name : {"platform", "os_version", "sdk_version"}) {
+                requireField(document, name, Kind::Text, "init: ", request.problems);
+            }
+        }
+    } else if (!document.IsArray()) {
+        request.problems.push_back("events body is not a JSON list");
+    } else {
+        std::size_t index = 0;
+        for (const auto& event : document.GetArray()) {
+            auto problems = validateEvent(event, index++);
+            if (problems.empty()) {
+                accepted.push_back(toJson(event));
+            }
+            request.problems.insert(request.problems.end(), problems.begin(), problems.end());
+        }
+    }
+
+    if (answer.status == 200 && !request.problems.empty()) {
+        answer.status = 400;
+        rapidjson::Document errors(rapidjson::kArrayType);
+        for (const auto& problem : request.problems) {
+            errors.PushBack(rapidjson::Value(problem.c_str(), errors.GetAllocator()),
+                            errors.GetAllocator());
+        }
+        answer.body = toJson(errors);
+    } else if (answer.status == 200 && request.endpoint == "init") {
+        answer.body = "{\"enabled\":" + std::string(enabled ? "true" : "false") +
+                      ",\"server_ts\":" + std::to_string(serverTs) + ",\"flags\":[]}";
+    } else if (answer.status == 200) {
+        answer.body = "{}";
+    }
+    if (queued) {
+        if (queued->status == 200 && queued->body.empty()) {
+            queued->body = answer.body;
+        }
+        answer = *queued;
+    }
+    if (!answer.closeWithoutAnswer && (answer.status == 200 || answer.status == 400)) {
+        // The service keeps the valid events of a request even when it refuses others.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.insert(m_events.end(), accepted.begin(), accepted.end());
+    }
+    return answer;
+}
+
+}  // namespace analytics_collector
