@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include "engine/bridge/HostBridge.h"
+#include "engine/files/FileUtils.h"
+#include "game/modulecommon/CommonModuleUtils.h"
+#include "game/modulecommon/ConfigurationStorageHandler.h"
+#include "game/modulecommon/ModuleLog.h"
 
 GameAnalyticsServices AnalyticsHandler::s_services;
 std::string AnalyticsHandler::s_deviceIdentifier;
@@ -12,6 +16,28 @@ std::unique_ptr<GameAnalyticsHandler> AnalyticsHandler::s_handler;
 void AnalyticsHandler::setServices(GameAnalyticsServices services, std::string deviceIdentifier) {
     s_services = std::move(services);
     s_deviceIdentifier = std::move(deviceIdentifier);
+}
+
+void AnalyticsHandler::useGameServices(engine::HttpClient& http, engine::KeyValueStore& store) {
+    GameAnalyticsServices services;
+    services.http = &http;
+    services.store = &store;
+    services.databasePath =
+        engine::FileUtils::getInstance().getWritablePath() + AnalyticsDatabase::FILE_NAME;
+    services.isInternetAvailable = [] { return CommonModuleUtils::isInternetAvailable(); };
+    services.configurationValue = [](const std::string& key) {
+        return ConfigurationStorageHandler::getInstance()->getValueForKey(key);
+    };
+    services.deviceParams = [] {
+        GameAnalyticsRequestParams params;
+        params.platform = CommonModuleUtils::getDevicePlatform();
+        params.osVersion = CommonModuleUtils::getDeviceOSVersion();
+        params.deviceModel = CommonModuleUtils::getDeviceModel();
+        params.manufacturer = CommonModuleUtils::getDeviceManufacturer();
+        return params;
+    };
+    services.log = modulecommon::logModuleLine;
+    setServices(std::move(services), CommonModuleUtils::getDeviceUniqueIdentifier());
 }
 
 void AnalyticsHandler::initialize() {

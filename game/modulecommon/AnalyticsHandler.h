@@ -19,6 +19,10 @@ public:
     // the composition root before initialize(). `deviceIdentifier` is the user id; without one
     // the handler is made but never initialised.
     static void setServices(GameAnalyticsServices services, std::string deviceIdentifier);
+    // The running game's own: build settings from ConfigurationStorageHandler, device details
+    // and the connectivity probe from CommonModuleUtils, the module log, the database in the
+    // writable folder. `http` and `store` must outlive the handler.
+    static void useGameServices(engine::HttpClient& http, engine::KeyValueStore& store);
 
     // Tells the host analytics start, then sets up the service handler.
     static void initialize();
