@@ -1,0 +1,262 @@
+#include "tools/contentgen/Generator.h"
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "engine/audio/WavInfo.h"
+#include "tools/contentgen/Synth.h"
+
+// Fontconfig, which Cairo's lettering uses, keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libcairo\n";
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path CONTENT_DIR = SLOTS_CONTENT_DIR;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::size_t opaquePixels = 0;
+    std::size_t distinctColours = 0;
+    bool cornersClear = false;
+};
+
+std::optional<Image> loadPng(const fs::path& path) {
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
+    cairo_surface_flush(surface);
+    Image image;
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::set<uint32_t> colours;
+    auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+    };
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t argb = pixel(x, y);
+            if ((argb >> 24) > 200) {
+                ++image.opaquePixels;
+            }
+            colours.insert(argb & 0xf0f0f0f0u);  // near shades count once
+        }
+    }
+    image.distinctColours = colours.size();
+    image.cornersClear = (pixel(0, 0) >> 24) < 40 && (pixel(image.width - 1, 0) >> 24) < 40 &&
+                         (pixel(0, image.height - 1) >> 24) < 40 &&
+                         (pixel(image.width - 1, image.height - 1) >> 24) < 40;
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+class GeneratedContentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string text = readFile(CONTENT_DIR / "content-manifest.json");
+        s_manifest.Parse(text.c_str());
+    }
+    static rapidjson::Document s_manifest;
+};
+
+rapidjson::Document GeneratedContentTest::s_manifest;
+
+TEST_F(GeneratedContentTest, EveryPictureExistsAtItsSizeInEveryResolutionClass) {
+    ASSERT_TRUE(s_manifest.IsObject()) << "no manifest in " << CONTENT_DIR;
+    const auto& pictures = s_manifest["pictures"];
+    ASSERT_GT(pictures.Size(), 50u);
+    for (const auto& picture : pictures.GetArray()) {
+        const std::string name = picture["name"].GetString();
+        const auto& hdr = picture["sizes"]["HDR"];
+        for (const auto& rc : contentgen::resolutionClasses()) {
+            const auto& size = picture["sizes"][rc.name.c_str()];
+            // Each class is the full-size design scaled by the class's factor.
+            EXPECT_EQ(size[0].GetInt(),
+                      std::max(1, static_cast<int>(std::lround(hdr[0].GetInt() * rc.scale))))
+                << name;
+            auto image = loadPng(CONTENT_DIR / "gfx" / rc.name / name);
+            ASSERT_TRUE(image) << rc.name << "/" << name << " is missing or not a PNG";
+            EXPECT_EQ(image->width, size[0].GetInt()) << rc.name << "/" << name;
+            EXPECT_EQ(image->height, size[1].GetInt()) << rc.name << "/" << name;
+        }
+    }
+}
+
+TEST_F(GeneratedContentTest, EveryTileOfThePackagedLevelHasADrawnSymbol) {
+    ASSERT_TRUE(s_manifest.IsObject());
+    std::map<std::string, int> tiles;
+    for (const auto& picture : s_manifest["pictures"].GetArray()) {
+        if (std::string(picture["kind"].GetString()) == "tile") {
+            EXPECT_EQ(std::string(picture["level"].GetString()), "level0");
+            tiles[picture["tile"].GetString()] = picture["itemKey"].GetInt();
+        }
+    }
+    const std::map<std::string, int> expected = {
+        {"Cherry", 1},     {"Lemon", 2}, {"Orange", 3}, {"Plum", 4}, {"Bell", 5},
+        {"Watermelon", 6}, {"Bar", 7},   {"Seven", 8},  {"Wild", 9}, {"Star", 10}};
+    EXPECT_EQ(tiles, expected);
+    for (const auto& [name, key] : expected) {
+        auto image = loadPng(CONTENT_DIR / "gfx/HDR/tiles/level0" / (name + ".png"));
+        ASSERT_TRUE(image) << name;
+        // A real drawing: a good part covered, many shades (gradients), no square box.
+        EXPECT_GT(image->opaquePixels, image->width * image->height / 10u) << name;
+        EXPECT_GT(image->distinctColours, 60u) << name;
+        EXPECT_TRUE(image->cornersClear) << name;
+    }
+}
+
+TEST_F(GeneratedContentTest, ButtonStatesDiffer) {
+    auto normal = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_normal.png");
+    auto pressed = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_pressed.png");
+    auto disabled = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_disabled.png");
+    ASSERT_FALSE(normal.empty());
+    EXPECT_NE(normal, pressed);
+    EXPECT_NE(normal, disabled);
+    EXPECT_NE(pressed, disabled);
+}
+
+TEST_F(GeneratedContentTest, PicturesThePartsNameAreThere) {
+    ASSERT_TRUE(s_manifest.IsObject());
+    std::set<std::string> names;
+    for (const auto& picture : s_manifest["pictures"].GetArray()) {
+        names.insert(picture["name"].GetString());
+    }
+    for (const char* name :
+         {"ui/icon_home_coin.png", "ui/Gem_big.png", "ui/common_loading.png", "ui/reel_bg.png",
+          "ui/pay_table_line_orange.png", "ui/pay_table_line_green.png",
+          "ui/pay_table_line_red.png", "ui/pay_table_line_white.png", "ui/level_button.png",
+          "ui/popup_background.png", "ui/big_win.png", "ui/mega_win.png", "ui/top_win.png",
+          "ui/button_spin_normal.png"}) {
+        EXPECT_TRUE(names.count(name)) << name;
+    }
+}
+
+TEST_F(GeneratedContentTest, EverySoundTheGameNamesIsAWavOfTheStatedLength) {
+    ASSERT_TRUE(s_manifest.IsObject());
+    std::set<std::string> names;
+    for (const auto& sound : s_manifest["sounds"].GetArray()) {
+        const std::string file = sound["file"].GetString();
+        names.insert(sound["name"].GetString());
+        std::string bytes = readFile(CONTENT_DIR / file);
+        auto seconds = engine::wavDurationSeconds(bytes, bytes.size());
+        ASSERT_TRUE(seconds) << file << " is not a readable WAV";
+        EXPECT_NEAR(*seconds, sound["seconds"].GetDouble(), 1e-4) << file;
+        EXPECT_EQ(bytes.size(), 44 + 2 * sound["frames"].GetUint64()) << file;
+        EXPECT_GT(*seconds, 0.02) << file;
+        EXPECT_LT(*seconds, sound["loop"].GetBool() ? 30.0 : 3.0) << file;
+    }
+    for (const char* name : {"btn-click",
+                             "fx-popup",
+                             "fx-spin",
+                             "fx-spin-auto",
+                             "reel-stop",
+                             "scatter1",
+                             "fx-win2",
+                             "fx-expanding-wild",
+                             "fx-expanding-single",
+                             "fx-tension-sequence-start",
+                             "fx-tension-sequence-finish",
+                             "fx-congratulation",
+                             "fx-increase-bet",
+                             "fx-decrease-bet",
+                             "fx-ruby-tile-collect",
+                             "fx-bee",
+                             "fx-coin-add",
+                             "fx-star-update",
+                             "reelspin2",
+                             "homescreen-music"}) {
+        EXPECT_TRUE(names.count(name)) << name;
+    }
+}
+
+TEST(SynthTest, SoundsAreAudibleAndMusicLoopsAreWholeBars) {
+    for (const auto& sound : contentgen::synthesiseSounds()) {
+        float peak = 0;
+        for (float s : sound.samples) {
+            peak = std::max(peak, std::abs(s));
+        }
+        EXPECT_GT(peak, 0.2f) << sound.name;
+        EXPECT_LE(peak, 1.0f) << sound.name;
+    }
+    for (const auto& sound : contentgen::synthesiseSounds()) {
+        if (sound.name == "reelspin2") {
+            EXPECT_NEAR(sound.seconds(), 4 * 4 * 60.0 / 128, 1e-4);  // four bars at 128 bpm
+        }
+    }
+}
+
+TEST(SynthTest, WavHeaderDescribesMonoSixteenBitPcm) {
+    std::string wav = contentgen::encodeWav(std::vector<float>(4410, 0.5f), 44100);
+    ASSERT_EQ(wav.size(), 44u + 8820u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    auto seconds = engine::wavDurationSeconds(wav, wav.size());
+    ASSERT_TRUE(seconds);
+    EXPECT_NEAR(*seconds, 0.1, 1e-9);
+    EXPECT_EQ(static_cast<unsigned char>(wav[44]) | (static_cast<unsigned char>(wav[45]) << 8),
+              16384);  // 0.5 of full scale
+}
+
+class GeneratorRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_out = fs::temp_directory_path() / ("contentgen-" + std::to_string(getpid()));
+        fs::remove_all(m_out);
+    }
+    void TearDown() override { fs::remove_all(m_out); }
+    fs::path m_out;
+};
+
+TEST_F(GeneratorRunTest, BrokenAndUnsafeLevelsAreReportedAndTheRestIsWritten) {
+    contentgen::GeneratorOptions options;
+    options.outputDir = m_out.string();
+    options.levelDirs = {std::string(SLOTS_TEST_DATA_DIR) + "/broken-level",
+                         std::string(SLOTS_TEST_DATA_DIR) + "/unsafe-level",
+                         std::string(SLOTS_TEST_DATA_DIR) + "/no-such-level"};
+    contentgen::GeneratorResult result = contentgen::generateContent(options);
+    std::string errors;
+    for (const auto& e : result.errors) {
+        errors += e + "\n";
+    }
+    EXPECT_NE(errors.find("broken-level/LevelConfig.json"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("unsafe-level/LevelConfig.json: Tiles[1].Name"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Tiles[2].ItemKey"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("no-such-level/LevelConfig.json: cannot be read"), std::string::npos)
+        << errors;
+    // Nothing is written outside the output folder, and the good tiles are drawn.
+    EXPECT_FALSE(fs::exists(m_out / "gfx/HDR/escape.png"));
+    EXPECT_FALSE(fs::exists(m_out.parent_path() / "escape.png"));
+    EXPECT_TRUE(fs::exists(m_out / "gfx/SD/tiles/unsafe-level/Cherry.png"));
+    EXPECT_TRUE(fs::exists(m_out / "gfx/SD/tiles/unsafe-level/Comet.png"));
+    EXPECT_TRUE(fs::exists(m_out / "gfx/HD/ui/button_red_pressed.png"));
+    EXPECT_TRUE(fs::exists(m_out / "sfx/btn-click.wav"));
+    EXPECT_TRUE(fs::exists(m_out / "content-manifest.json"));
+    EXPECT_EQ(result.sounds, contentgen::synthesiseSounds().size());
+}
+
+}  // namespace

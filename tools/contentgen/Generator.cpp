@@ -1,0 +1,283 @@
+#include "tools/contentgen/Generator.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include "engine/files/AtomicFile.h"
+#include "engine/json/ConfigReader.h"
+#include "tools/contentgen/Painter.h"
+#include "tools/contentgen/Synth.h"
+#include "tools/contentgen/TileArt.h"
+#include "tools/contentgen/UiArt.h"
+
+namespace fs = std::filesystem;
+
+namespace contentgen {
+
+namespace {
+
+struct PictureEntry {
+    std::string name;  // relative to the class folder
+    std::string kind;  // "ui" or "tile"
+    int width = 0;
+    int height = 0;
+    std::string level;
+    std::string tile;
+    int itemKey = 0;
+};
+
+struct Size {
+    int width;
+    int height;
+};
+
+Size scaledSize(int width, int height, double scale) {
+    return {std::max(1, static_cast<int>(std::lround(width * scale))),
+            std::max(1, static_cast<int>(std::lround(height * scale)))};
+}
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool writeFile(const fs::path& path, const std::string& bytes, std::vector<std::string>& errors) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::string error;
+    if (ec || !engine::writeFileAtomically(path.string(), bytes, &error)) {
+        errors.push_back(path.string() + ": cannot write: " + (ec ? ec.message() : error));
+        return false;
+    }
+    return true;
+}
+
+// Draws at the class's pixel size: the design is scaled, so every class has the same look.
+bool renderPicture(const fs::path& path, int designWidth, int designHeight, double scale,
+                   const std::function<void(Painter&, double, double)>& draw,
+                   std::vector<std::string>& errors) {
+    Size size = scaledSize(designWidth, designHeight, scale);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, static_cast<double>(size.width) / designWidth,
+                static_cast<double>(size.height) / designHeight);
+    Painter painter(cr);
+    draw(painter, designWidth, designHeight);
+    cairo_status_t status = cairo_status(cr);
+    std::string png;
+    if (status == CAIRO_STATUS_SUCCESS) {
+        status = cairo_surface_write_to_png_stream(surface, appendToString, &png);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        errors.push_back(path.string() + ": drawing failed: " + cairo_status_to_string(status));
+        return false;
+    }
+    return writeFile(path, png, errors);
+}
+
+// Tile names become file names; anything but letters, digits, '-' and '_' could leave the
+// output folder or clash, so such a tile is refused.
+bool isSafeFileStem(const std::string& name) {
+    if (name.empty() || name.size() > 64) {
+        return false;
+    }
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '_';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string manifestJson(const std::vector<PictureEntry>& pictures,
+                         const std::vector<SynthSound>& sounds) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
+    w.SetIndent(' ', 2);
+    w.StartObject();
+    w.Key("version");
+    w.Int(1);
+    w.Key("resolutions");
+    w.StartArray();
+    for (const auto& rc : resolutionClasses()) {
+        w.StartObject();
+        w.Key("name");
+        w.String(rc.name);
+        w.Key("folder");
+        w.String("gfx/" + rc.name);
+        w.Key("scale");
+        w.Double(rc.scale);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("pictures");
+    w.StartArray();
+    for (const auto& picture : pictures) {
+        w.StartObject();
+        w.Key("name");
+        w.String(picture.name);
+        w.Key("kind");
+        w.String(picture.kind);
+        if (picture.kind == "tile") {
+            w.Key("level");
+            w.String(picture.level);
+            w.Key("tile");
+            w.String(picture.tile);
+            w.Key("itemKey");
+            w.Int(picture.itemKey);
+        }
+        w.Key("sizes");
+        w.StartObject();
+        for (const auto& rc : resolutionClasses()) {
+            Size size = scaledSize(picture.width, picture.height, rc.scale);
+            w.Key(rc.name);
+            w.StartArray();
+            w.Int(size.width);
+            w.Int(size.height);
+            w.EndArray();
+        }
+        w.EndObject();
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("sounds");
+    w.StartArray();
+    for (const auto& sound : sounds) {
+        w.StartObject();
+        w.Key("name");
+        w.String(sound.name);
+        w.Key("file");
+        w.String("sfx/" + sound.name + ".wav");
+        w.Key("kind");
+        w.String(sound.music ? "music" : "effect");
+        w.Key("loop");
+        w.Bool(sound.music);
+        w.Key("seconds");
+        w.Double(std::round(sound.seconds() * 1e6) / 1e6);
+        w.Key("sampleRate");
+        w.Int(SAMPLE_RATE);
+        w.Key("channels");
+        w.Int(1);
+        w.Key("frames");
+        w.Uint64(sound.samples.size());
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+}  // namespace
+
+const std::vector<ResolutionClass>& resolutionClasses() {
+    static const std::vector<ResolutionClass> classes = {{"HDR", 1.0}, {"HD", 0.5}, {"SD", 0.25}};
+    return classes;
+}
+
+bool readLevelTiles(const std::string& levelDir, LevelTiles& out,
+                    std::vector<std::string>& errors) {
+    const fs::path file = fs::path(levelDir) / "LevelConfig.json";
+    out.level = fs::path(levelDir).lexically_normal().filename().string();
+    if (out.level.empty()) {
+        out.level = fs::path(levelDir).lexically_normal().parent_path().filename().string();
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        errors.push_back(file.string() + ": cannot be read");
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    engine::json::ConfigReport report(file.string());
+    rapidjson::Document document;
+    if (engine::json::parseDocument(text.str(), document, report)) {
+        auto tiles = engine::json::JsonNode::root(document, report)["Tiles"];
+        if (tiles.requireArray()) {
+            for (rapidjson::SizeType i = 0; i < tiles.size(); ++i) {
+                auto tile = tiles.at(i);
+                auto name = tile["Name"].requireString();
+                auto key = tile["ItemKey"].requireInt();
+                if (!name || !key) {
+                    continue;
+                }
+                if (!isSafeFileStem(*name)) {
+                    tile["Name"].error("\"" + *name +
+                                       "\" cannot be a picture name (letters, digits, - and _)");
+                    continue;
+                }
+                out.tiles.push_back({*name, *key});
+            }
+        }
+    }
+    for (const auto& error : report.errors()) {
+        errors.push_back(error.toString());
+    }
+    return report.ok();
+}
+
+GeneratorResult generateContent(const GeneratorOptions& options) {
+    GeneratorResult result;
+    const fs::path root(options.outputDir);
+    std::vector<PictureEntry> entries;
+    const std::vector<UiPicture> ui = uiPictures();
+    for (const auto& picture : ui) {
+        entries.push_back({"ui/" + picture.name, "ui", picture.width, picture.height});
+    }
+    std::vector<std::function<void(Painter&, double, double)>> draws;
+    for (const auto& picture : ui) {
+        draws.push_back(picture.draw);
+    }
+    for (const auto& levelDir : options.levelDirs) {
+        LevelTiles level;
+        // A level with some broken tiles still gets the readable ones.
+        readLevelTiles(levelDir, level, result.errors);
+        for (const auto& tile : level.tiles) {
+            entries.push_back({"tiles/" + level.level + "/" + tile.name + ".png", "tile",
+                               options.tileSize, options.tileSize, level.level, tile.name,
+                               tile.itemKey});
+            std::string name = tile.name;
+            draws.push_back([name](Painter& p, double w, double) { drawTile(p, name, w); });
+        }
+    }
+    std::vector<PictureEntry> written;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        bool all = true;
+        for (const auto& rc : resolutionClasses()) {
+            fs::path path = root / "gfx" / rc.name / entries[i].name;
+            if (renderPicture(path, entries[i].width, entries[i].height, rc.scale, draws[i],
+                              result.errors)) {
+                ++result.pictures;
+            } else {
+                all = false;
+            }
+        }
+        if (all) {
+            written.push_back(entries[i]);
+        }
+    }
+    std::vector<SynthSound> sounds = synthesiseSounds();
+    std::vector<SynthSound> writtenSounds;
+    for (auto& sound : sounds) {
+        if (writeFile(root / "sfx" / (sound.name + ".wav"), encodeWav(sound.samples),
+                      result.errors)) {
+            ++result.sounds;
+            writtenSounds.push_back(std::move(sound));
+        }
+    }
+    writeFile(root / "content-manifest.json", manifestJson(written, writtenSounds), result.errors);
+    return result;
+}
+
+}  // namespace contentgen

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace contentgen {
+
+constexpr int SAMPLE_RATE = 44100;
+
+// One generated sound: its name (the game's sound name, without extension), mono samples in
+// -1..1, and whether it is a seamless music loop.
+struct SynthSound {
+    std::string name;
+    bool music = false;
+    std::vector<float> samples;
+    double seconds() const { return static_cast<double>(samples.size()) / SAMPLE_RATE; }
+};
+
+// Every effect and music loop the game names, synthesised from simple voices (tones with
+// envelopes, pitch sweeps, noise bursts). Deterministic: the same samples on every build.
+std::vector<SynthSound> synthesiseSounds();
+
+// 16-bit PCM mono RIFF/WAVE bytes.
+std::string encodeWav(const std::vector<float>& samples, int sampleRate = SAMPLE_RATE);
+
+}  // namespace contentgen

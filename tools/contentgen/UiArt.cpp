@@ -1,0 +1,448 @@
+#include "tools/contentgen/UiArt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace contentgen {
+
+void drawTileLikeSeven(Painter& p, double size);
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+enum class ButtonState { Normal, Pressed, Disabled };
+
+const Rgb GOLD = hex(0xffc928);
+const Rgb GOLD_DARK = hex(0x8a5200);
+const Rgb CREAM = hex(0xfff7d6);
+
+Rgb stateColour(const Rgb& base, ButtonState state) {
+    switch (state) {
+        case ButtonState::Pressed:
+            return darker(base, 0.25);
+        case ButtonState::Disabled:
+            return mix(base, hex(0x8c8c8c), 0.85);
+        case ButtonState::Normal:
+            break;
+    }
+    return base;
+}
+
+void button(Painter& p, double w, double h, const Rgb& base, ButtonState state,
+            const std::string& title) {
+    const Rgb colour = stateColour(base, state);
+    const double sink = state == ButtonState::Pressed ? h * 0.04 : 0.0;
+    const double r = h * 0.45;
+    // Raised rim under the face; a pressed face sits lower on it.
+    p.roundedRect(w * 0.02, h * 0.08, w * 0.96, h * 0.88, r);
+    p.fillSolid(darker(colour, 0.55));
+    cairo_new_path(p.cr());
+    p.roundedRect(w * 0.02, h * 0.04 + sink, w * 0.96, h * 0.84, r);
+    p.fillVertical(h * 0.04, h * 0.88,
+                   {{0, lighter(colour, 0.35)}, {0.5, colour}, {1, darker(colour, 0.3)}});
+    p.stroke(state == ButtonState::Disabled ? hex(0xb0b0b0) : GOLD, h * 0.05);
+    p.stroke(darker(colour, 0.6), h * 0.015);
+    cairo_new_path(p.cr());
+    if (state != ButtonState::Disabled) {
+        p.glossTop(w * 0.02, h * 0.04 + sink, w * 0.96, h * 0.84, r, 0.5);
+    }
+    if (!title.empty()) {
+        const Rgb face = state == ButtonState::Disabled ? hex(0xe0e0e0) : hex(0xffffff);
+        p.lettering(title, w / 2, h * 0.46 + sink, h * 0.42, w * 0.82, face,
+                    state == ButtonState::Disabled ? hex(0xa0a0a0) : CREAM, darker(colour, 0.7));
+    }
+}
+
+void roundButton(Painter& p, double w, double h, const Rgb& base, ButtonState state,
+                 const std::function<void(Painter&, double cx, double cy, double r)>& icon) {
+    const Rgb colour = stateColour(base, state);
+    const double r = std::min(w, h) * 0.46;
+    const double cx = w / 2, cy = h / 2 + (state == ButtonState::Pressed ? r * 0.05 : 0.0);
+    p.circle(w / 2, h / 2 + r * 0.06, r);
+    p.fillSolid(darker(colour, 0.55));
+    cairo_new_path(p.cr());
+    p.circle(cx, cy, r * 0.96);
+    p.fillRadial(cx, cy, r, {{0, lighter(colour, 0.5)}, {0.6, colour}, {1, darker(colour, 0.4)}});
+    p.stroke(state == ButtonState::Disabled ? hex(0xb0b0b0) : GOLD, r * 0.1);
+    p.stroke(darker(colour, 0.6), r * 0.03);
+    cairo_new_path(p.cr());
+    icon(p, cx, cy, r);
+}
+
+void cross(Painter& p, double cx, double cy, double r) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    double d = r * 0.38;
+    cairo_move_to(cr, cx - d, cy - d);
+    cairo_line_to(cr, cx + d, cy + d);
+    cairo_move_to(cr, cx + d, cy - d);
+    cairo_line_to(cr, cx - d, cy + d);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    p.stroke(hex(0x5a0000), r * 0.3);
+    p.stroke(hex(0xffffff), r * 0.18);
+    cairo_new_path(cr);
+}
+
+void plusMinus(Painter& p, double cx, double cy, double r, bool plus) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    double d = r * 0.42;
+    cairo_move_to(cr, cx - d, cy);
+    cairo_line_to(cr, cx + d, cy);
+    if (plus) {
+        cairo_move_to(cr, cx, cy - d);
+        cairo_line_to(cr, cx, cy + d);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    p.stroke(hex(0x00305a), r * 0.3);
+    p.stroke(hex(0xffffff), r * 0.18);
+    cairo_new_path(cr);
+}
+
+void coin(Painter& p, double w, double h, const std::string& mark) {
+    const double cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.46;
+    p.circle(cx, cy + r * 0.05, r);
+    p.fillSolid(hex(0x7a4300));
+    cairo_new_path(p.cr());
+    p.circle(cx, cy, r);
+    p.fillRadial(cx, cy, r, {{0, hex(0xfff3b0)}, {0.5, GOLD}, {1, hex(0xb87400)}});
+    p.stroke(GOLD_DARK, r * 0.06);
+    cairo_new_path(p.cr());
+    p.circle(cx, cy, r * 0.76);
+    p.stroke(hex(0xc98a00), r * 0.06);
+    cairo_new_path(p.cr());
+    p.lettering(mark, cx, cy, r * 0.9, r * 1.2, hex(0xfff8d0), hex(0xf0a800), GOLD_DARK,
+                "DejaVu Serif");
+    p.sparkle(cx + r * 0.5, cy - r * 0.55, r * 0.28, {1, 1, 0.8, 1});
+}
+
+void coinPile(Painter& p, double w, double h) {
+    const double r = w * 0.16;
+    const double spots[][2] = {{0.3, 0.72},  {0.7, 0.72},  {0.5, 0.74},
+                               {0.38, 0.52}, {0.62, 0.52}, {0.5, 0.32}};
+    for (const auto& spot : spots) {
+        p.save();
+        cairo_translate(p.cr(), spot[0] * w - r, spot[1] * h - r);
+        coin(p, r * 2, r * 2, "$");
+        p.restore();
+    }
+}
+
+void gem(Painter& p, double w, double h, const Rgb& colour) {
+    const double cx = w / 2, top = h * 0.18, girdle = h * 0.38, bottom = h * 0.9;
+    const double half = w * 0.44, table = w * 0.24;
+    p.glow(cx, h * 0.5, w * 0.5, {colour.r, colour.g, colour.b, 0.35});
+    // Crown and pavilion as facets of alternating brightness.
+    p.polygon({{cx - table, top},
+               {cx + table, top},
+               {cx + half, girdle},
+               {cx, bottom},
+               {cx - half, girdle}});
+    p.fillVertical(top, bottom, {{0, lighter(colour, 0.4)}, {1, darker(colour, 0.45)}});
+    p.stroke(darker(colour, 0.7), w * 0.02);
+    cairo_new_path(p.cr());
+    p.polygon({{cx - table, top},
+               {cx + table, top},
+               {cx + table * 0.6, girdle},
+               {cx - table * 0.6, girdle}});
+    p.fillSolid({1, 1, 1, 0.35});
+    cairo_new_path(p.cr());
+    p.polygon({{cx - half, girdle}, {cx - table * 0.6, girdle}, {cx, bottom}});
+    p.fillSolid({1, 1, 1, 0.18});
+    cairo_new_path(p.cr());
+    p.polygon({{cx + half, girdle}, {cx + table * 0.6, girdle}, {cx, bottom}});
+    p.fillSolid({0, 0, 0, 0.18});
+    cairo_new_path(p.cr());
+    p.sparkle(cx - table * 0.5, top + h * 0.06, w * 0.12, {1, 1, 1, 1});
+}
+
+void gemPile(Painter& p, double w, double h) {
+    const struct {
+        double x, y, s;
+        unsigned colour;
+    } gems[] = {
+        {0.08, 0.4, 0.45, 0x2fa8ff}, {0.47, 0.42, 0.45, 0xff2f6a}, {0.27, 0.12, 0.5, 0x33d17a}};
+    for (const auto& g : gems) {
+        p.save();
+        cairo_translate(p.cr(), g.x * w, g.y * h);
+        gem(p, g.s * w, g.s * h, hex(g.colour));
+        p.restore();
+    }
+}
+
+void starPicture(Painter& p, double w, double h, const Rgb& colour) {
+    const double r = std::min(w, h) * 0.46;
+    p.star(w / 2, h * 0.53, r, r * 0.45, 5);
+    p.fillRadial(w / 2, h * 0.53, r,
+                 {{0, lighter(colour, 0.7)}, {0.5, colour}, {1, darker(colour, 0.45)}});
+    p.stroke(darker(colour, 0.65), r * 0.07);
+    cairo_new_path(p.cr());
+    p.star(w / 2, h * 0.53, r * 0.6, r * 0.27, 5);
+    p.fillSolid({1, 1, 1, 0.22});
+    cairo_new_path(p.cr());
+}
+
+void panel(Painter& p, double w, double h, const Rgb& colour) {
+    const double r = std::min(w, h) * 0.08;
+    p.roundedRect(w * 0.01, h * 0.015, w * 0.98, h * 0.97, r);
+    p.fillVertical(0, h, {{0, lighter(colour, 0.2)}, {1, darker(colour, 0.4)}});
+    p.stroke(GOLD, std::min(w, h) * 0.025);
+    p.stroke(GOLD_DARK, std::min(w, h) * 0.008);
+    cairo_new_path(p.cr());
+    p.roundedRect(w * 0.04, h * 0.05, w * 0.92, h * 0.9, r * 0.7);
+    p.stroke({1, 1, 1, 0.12}, std::min(w, h) * 0.006);
+    cairo_new_path(p.cr());
+}
+
+void popup(Painter& p, double w, double h) {
+    panel(p, w, h * 0.92, hex(0x3b1670));
+    // Title ribbon across the top edge.
+    const double rh = h * 0.14, ry = h * 0.01;
+    p.polygon({{w * 0.12, ry},
+               {w * 0.88, ry},
+               {w * 0.92, ry + rh / 2},
+               {w * 0.88, ry + rh},
+               {w * 0.12, ry + rh},
+               {w * 0.08, ry + rh / 2}});
+    p.fillVertical(ry, ry + rh, {{0, hex(0xff5277)}, {1, hex(0xb0103a)}});
+    p.stroke(GOLD, h * 0.012);
+    cairo_new_path(p.cr());
+    for (double x : {0.2, 0.8}) {
+        p.sparkle(w * x, ry + rh / 2, rh * 0.3, {1, 0.9, 0.6, 1});
+    }
+}
+
+void reelBackground(Painter& p, double w, double h) {
+    p.roundedRect(0, 0, w, h, w * 0.06);
+    p.fillVertical(
+        0, h,
+        {{0, hex(0xcfd6e6)}, {0.12, hex(0xffffff)}, {0.88, hex(0xffffff)}, {1, hex(0xcfd6e6)}});
+    cairo_new_path(p.cr());
+    // Edge shading makes the strip read as a turning drum.
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, w, 0);
+    cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0.1, 0.28);
+    cairo_pattern_add_color_stop_rgba(shade, 0.18, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(shade, 0.82, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0.1, 0.28);
+    p.roundedRect(0, 0, w, h, w * 0.06);
+    cairo_set_source(p.cr(), shade);
+    cairo_fill(p.cr());
+    cairo_pattern_destroy(shade);
+}
+
+void reelFrame(Painter& p, double w, double h) {
+    const double t = h * 0.05;
+    cairo_t* cr = p.cr();
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_new_path(cr);
+    p.roundedRect(0, 0, w, h, t * 1.5);
+    cairo_new_sub_path(cr);
+    cairo_rectangle(cr, t, t, w - 2 * t, h - 2 * t);
+    p.fillVertical(0, h, {{0, hex(0xffe680)}, {0.5, hex(0xd99a00)}, {1, hex(0x8a5200)}});
+    p.stroke(hex(0x5a3000), t * 0.2);
+    cairo_new_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    for (int i = 0; i < 14; ++i) {  // marquee bulbs along the top and bottom
+        double x = t + (w - 2 * t) * (i + 0.5) / 14;
+        for (double y : {t / 2, h - t / 2}) {
+            p.glow(x, y, t * 0.6, {1, 1, 0.7, 0.8});
+            p.circle(x, y, t * 0.22);
+            p.fillSolid(hex(0xfffbe0));
+            cairo_new_path(cr);
+        }
+    }
+}
+
+void banner(Painter& p, double w, double h, const std::string& text, const Rgb& top,
+            const Rgb& bottom) {
+    p.rays(w / 2, h / 2, std::min(w * 0.55, h * 0.75), 24, {1, 0.85, 0.3, 0.55});
+    p.glow(w / 2, h / 2, h * 0.6, {1, 0.95, 0.6, 0.7});
+    p.lettering(text, w / 2, h / 2, h * 0.5, w * 0.9, top, bottom, hex(0x4a1600));
+    p.sparkle(w * 0.12, h * 0.25, h * 0.12, {1, 1, 0.8, 1});
+    p.sparkle(w * 0.86, h * 0.7, h * 0.1, {1, 1, 0.8, 1});
+    p.sparkle(w * 0.75, h * 0.18, h * 0.07, {1, 1, 0.8, 1});
+}
+
+void loadingWheel(Painter& p, double w, double h) {
+    const double cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.4;
+    for (int i = 0; i < 12; ++i) {
+        double a = 2 * PI * i / 12;
+        p.circle(cx + r * std::cos(a), cy + r * std::sin(a), r * 0.14);
+        p.fillSolid({1, 0.85 - i * 0.03, 0.3, 0.25 + 0.75 * i / 11.0});
+        cairo_new_path(p.cr());
+    }
+}
+
+void payCell(Painter& p, double w, double h, const Rgb& colour) {
+    p.roundedRect(w * 0.06, h * 0.06, w * 0.88, h * 0.88, w * 0.14);
+    p.fillVertical(0, h, {{0, lighter(colour, 0.3)}, {1, darker(colour, 0.2)}});
+    p.stroke(darker(colour, 0.5), w * 0.05);
+    cairo_new_path(p.cr());
+}
+
+void levelButton(Painter& p, double w, double h, const std::string& title, bool comingSoon) {
+    panel(p, w, h, comingSoon ? hex(0x4a4a5a) : hex(0x1d5fbf));
+    p.save();
+    cairo_translate(p.cr(), w * 0.5 - h * 0.3, h * 0.1);
+    drawTileLikeSeven(p, h * 0.6);
+    p.restore();
+    p.lettering(title, w / 2, h * 0.82, h * 0.14, w * 0.86, hex(0xffffff), CREAM, hex(0x10204a));
+}
+
+}  // namespace
+
+void drawTileLikeSeven(Painter& p, double size) {
+    p.glow(size * 0.5, size * 0.5, size * 0.5, {1, 0.85, 0.2, 0.5});
+    p.lettering("777", size * 0.5, size * 0.52, size * 0.5, size * 1.3, hex(0xff6060),
+                hex(0xb00010), hex(0xffd24a), "DejaVu Serif");
+}
+
+std::vector<UiPicture> uiPictures() {
+    std::vector<UiPicture> pictures;
+    auto add = [&](std::string name, int w, int h,
+                   std::function<void(Painter&, double, double)> f) {
+        pictures.push_back({std::move(name), w, h, std::move(f)});
+    };
+    const struct {
+        const char* name;
+        unsigned colour;
+        const char* title;
+    } wideButtons[] = {{"button_green", 0x2fbf4a, "OK"},   {"button_blue", 0x1f7fe0, "PLAY"},
+                       {"button_red", 0xe0283c, "CANCEL"}, {"button_orange", 0xff8a00, "COLLECT"},
+                       {"button_purple", 0x8e2fd1, "BUY"}, {"button_plain", 0x1f7fe0, ""}};
+    const struct {
+        ButtonState state;
+        const char* suffix;
+    } states[] = {{ButtonState::Normal, "normal"},
+                  {ButtonState::Pressed, "pressed"},
+                  {ButtonState::Disabled, "disabled"}};
+    for (const auto& b : wideButtons) {
+        for (const auto& s : states) {
+            Rgb colour = hex(b.colour);
+            std::string title = b.title;
+            ButtonState state = s.state;
+            add(std::string(b.name) + "_" + s.suffix + ".png", 400, 140,
+                [=](Painter& p, double w, double h) { button(p, w, h, colour, state, title); });
+        }
+    }
+    for (const auto& s : states) {
+        ButtonState state = s.state;
+        std::string suffix = std::string("_") + s.suffix + ".png";
+        add("button_spin" + suffix, 320, 320, [=](Painter& p, double w, double h) {
+            roundButton(p, w, h, hex(0x2fbf4a), state,
+                        [&](Painter& q, double cx, double cy, double r) {
+                            q.lettering("SPIN", cx, cy, r * 0.5, r * 1.5, hex(0xffffff), CREAM,
+                                        hex(0x0b4a16));
+                        });
+        });
+        add("button_close" + suffix, 110, 110, [=](Painter& p, double w, double h) {
+            roundButton(p, w, h, hex(0xe0283c), state, cross);
+        });
+        add("button_plus" + suffix, 120, 120, [=](Painter& p, double w, double h) {
+            roundButton(
+                p, w, h, hex(0x1f7fe0), state,
+                [](Painter& q, double cx, double cy, double r) { plusMinus(q, cx, cy, r, true); });
+        });
+        add("button_minus" + suffix, 120, 120, [=](Painter& p, double w, double h) {
+            roundButton(
+                p, w, h, hex(0x1f7fe0), state,
+                [](Painter& q, double cx, double cy, double r) { plusMinus(q, cx, cy, r, false); });
+        });
+    }
+    add("panel.png", 900, 600,
+        [](Painter& p, double w, double h) { panel(p, w, h, hex(0x3b1670)); });
+    add("panel_small.png", 420, 120,
+        [](Painter& p, double w, double h) { panel(p, w, h, hex(0x1a0f3d)); });
+    add("hud_bar.png", 2048, 180,
+        [](Painter& p, double w, double h) { panel(p, w, h, hex(0x24124f)); });
+    add("popup_background.png", 1200, 820, popup);
+    add("icon_home_coin.png", 128, 128, [](Painter& p, double w, double h) { coin(p, w, h, "$"); });
+    add("coin.png", 128, 128, [](Painter& p, double w, double h) { coin(p, w, h, "$"); });
+    add("inapp_coin_icon.png", 160, 160,
+        [](Painter& p, double w, double h) { coin(p, w, h, "$"); });
+    add("consecutiveDay_coin.png", 160, 160,
+        [](Painter& p, double w, double h) { coin(p, w, h, "$"); });
+    add("daily_bonus_coins.png", 320, 320, coinPile);
+    add("Gem_big.png", 192, 192,
+        [](Painter& p, double w, double h) { gem(p, w, h, hex(0xff2f6a)); });
+    add("gem_blue.png", 128, 128,
+        [](Painter& p, double w, double h) { gem(p, w, h, hex(0x2fa8ff)); });
+    add("gem_green.png", 128, 128,
+        [](Painter& p, double w, double h) { gem(p, w, h, hex(0x33d17a)); });
+    add("daily_bonus_gems.png", 320, 320, gemPile);
+    add("star.png", 160, 160,
+        [](Painter& p, double w, double h) { starPicture(p, w, h, hex(0xffc928)); });
+    add("Module_Leaderboard_gold-star.png", 128, 128,
+        [](Painter& p, double w, double h) { starPicture(p, w, h, hex(0xffc928)); });
+    add("Module_Leaderboard_silver-star.png", 128, 128,
+        [](Painter& p, double w, double h) { starPicture(p, w, h, hex(0xc8d0dc)); });
+    add("Module_Leaderboard_bronze-star.png", 128, 128,
+        [](Painter& p, double w, double h) { starPicture(p, w, h, hex(0xd08a4a)); });
+    add("reel_bg.png", 280, 800, reelBackground);
+    add("reel_frame.png", 1500, 880, reelFrame);
+    add("big_win.png", 1400, 400, [](Painter& p, double w, double h) {
+        banner(p, w, h, "BIG WIN!", hex(0xfff6a0), hex(0xff9a00));
+    });
+    add("mega_win.png", 1400, 400, [](Painter& p, double w, double h) {
+        banner(p, w, h, "MEGA WIN!", hex(0xffd0f0), hex(0xff2fa0));
+    });
+    add("top_win.png", 1400, 400, [](Painter& p, double w, double h) {
+        banner(p, w, h, "TOP WIN!", hex(0xd0f4ff), hex(0x2f9aff));
+    });
+    add("five_of_a_kind.png", 1400, 400, [](Painter& p, double w, double h) {
+        banner(p, w, h, "5 OF A KIND", hex(0xe0ffd0), hex(0x2fbf4a));
+    });
+    add("level_up.png", 1200, 360, [](Painter& p, double w, double h) {
+        banner(p, w, h, "LEVEL UP!", hex(0xfff6a0), hex(0xff6a00));
+    });
+    add("free_spins.png", 1200, 360, [](Painter& p, double w, double h) {
+        banner(p, w, h, "FREE SPINS", hex(0xf0d8ff), hex(0x9b2fff));
+    });
+    add("glow_rays.png", 512, 512, [](Painter& p, double w, double h) {
+        p.rays(w / 2, h / 2, w / 2, 20, {1, 0.9, 0.4, 0.9});
+    });
+    add("sparkle.png", 64, 64, [](Painter& p, double w, double h) {
+        p.sparkle(w / 2, h / 2, w * 0.48, {1, 1, 0.8, 1});
+    });
+    add("particle_dot.png", 32, 32, [](Painter& p, double w, double h) {
+        p.glow(w / 2, h / 2, w / 2, {1, 1, 1, 1});
+    });
+    add("common_loading.png", 160, 160, loadingWheel);
+    add("pay_table_line_orange.png", 100, 100,
+        [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xff9a1f)); });
+    add("pay_table_line_green.png", 100, 100,
+        [](Painter& p, double w, double h) { payCell(p, w, h, hex(0x2fbf4a)); });
+    add("pay_table_line_red.png", 100, 100,
+        [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xe0283c)); });
+    add("pay_table_line_white.png", 100, 100,
+        [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xf4f4f4)); });
+    add("special_offer.png", 360, 140, [](Painter& p, double w, double h) {
+        button(p, w, h, hex(0xff2f6a), ButtonState::Normal, "SPECIAL OFFER");
+    });
+    add("daily_bonus_golden_title.png", 800, 160, [](Painter& p, double w, double h) {
+        banner(p, w, h, "DAILY BONUS", hex(0xfff6a0), hex(0xffa800));
+    });
+    add("daily_bonus_info_block_gold.png", 300, 220,
+        [](Painter& p, double w, double h) { panel(p, w, h, hex(0xb07a10)); });
+    add("level_button.png", 480, 320,
+        [](Painter& p, double w, double h) { levelButton(p, w, h, "LUCKY FRUITS", false); });
+    add("ComingSoonButton.png", 480, 320,
+        [](Painter& p, double w, double h) { levelButton(p, w, h, "COMING SOON", true); });
+    add("download_badge.png", 96, 96, [](Painter& p, double w, double h) {
+        roundButton(p, w, h, hex(0x1f7fe0), ButtonState::Normal,
+                    [](Painter& q, double cx, double cy, double r) {
+                        q.polygon({{cx - r * 0.4, cy - r * 0.05},
+                                   {cx + r * 0.4, cy - r * 0.05},
+                                   {cx, cy + r * 0.5}});
+                        q.fillSolid(hex(0xffffff));
+                        cairo_new_path(q.cr());
+                        q.roundedRect(cx - r * 0.14, cy - r * 0.55, r * 0.28, r * 0.55, r * 0.05);
+                        q.fillSolid(hex(0xffffff));
+                        cairo_new_path(q.cr());
+                    });
+    });
+    return pictures;
+}
+
+}  // namespace contentgen

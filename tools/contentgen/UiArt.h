@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/contentgen/Painter.h"
+
+namespace contentgen {
+
+// One picture of the screens: its name below "ui/", its size in design units (the full "HDR"
+// resolution) and how to draw it.
+struct UiPicture {
+    std::string name;  // e.g. "button_green_normal.png"
+    int width = 0;
+    int height = 0;
+    std::function<void(Painter&, double w, double h)> draw;
+};
+
+// Every UI picture: buttons in three states, panels, popups, coins, gems, stars, the reel
+// background and the celebration art.
+std::vector<UiPicture> uiPictures();
+
+}  // namespace contentgen
