@@ -1,0 +1,37 @@
+#include "engine/ui/ImageView.h"
+
+#include "engine/ui/UiBackend.h"
+
+namespace engine {
+
+RefPtr<ImageView> ImageView::create() {
+    return createInitialized<ImageView>();
+}
+
+RefPtr<ImageView> ImageView::create(const std::string& picture) {
+    return createInitialized<ImageView>(picture);
+}
+
+bool ImageView::init() {
+    return Widget::init();
+}
+
+bool ImageView::init(const std::string& picture) {
+    if (!Widget::init()) {
+        return false;
+    }
+    loadTexture(picture);
+    return true;
+}
+
+void ImageView::loadTexture(const std::string& picture) {
+    m_picture = picture;
+    if (m_keepSize || m_scale9) {
+        return;
+    }
+    if (auto size = measurePicture(picture)) {
+        setContentSize(*size);
+    }
+}
+
+}  // namespace engine

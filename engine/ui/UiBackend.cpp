@@ -1,0 +1,70 @@
+#include "engine/ui/UiBackend.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace engine {
+namespace {
+
+UiBackend& backendSlot() {
+    static UiBackend backend;
+    return backend;
+}
+
+// Code points, not bytes: UTF-8 continuation bytes do not start a character.
+std::size_t countCharacters(const std::string& text, std::size_t begin, std::size_t end) {
+    std::size_t count = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0u) != 0x80u) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+Size estimateText(const TextStyle& style, const std::string& text) {
+    constexpr float ADVANCE = 0.55f;      // average glyph width per point of font size
+    constexpr float LINE_HEIGHT = 1.25f;  // line spacing per point of font size
+    std::size_t widest = 0;
+    std::size_t lines = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+            widest = std::max(widest, countCharacters(text, lineStart, i));
+            if (i < text.size()) {
+                ++lines;
+            }
+            lineStart = i + 1;
+        }
+    }
+    return {static_cast<float>(widest) * style.fontSize * ADVANCE,
+            static_cast<float>(lines) * style.fontSize * LINE_HEIGHT};
+}
+
+}  // namespace
+
+void setUiBackend(UiBackend backend) {
+    backendSlot() = std::move(backend);
+}
+
+const UiBackend& getUiBackend() {
+    return backendSlot();
+}
+
+std::optional<Size> measurePicture(const std::string& picture) {
+    const UiBackend& backend = backendSlot();
+    if (picture.empty() || !backend.pictureSize) {
+        return std::nullopt;
+    }
+    return backend.pictureSize(picture);
+}
+
+Size measureText(const TextStyle& style, const std::string& text) {
+    const UiBackend& backend = backendSlot();
+    if (backend.measureText) {
+        return backend.measureText(style, text);
+    }
+    return estimateText(style, text);
+}
+
+}  // namespace engine
