@@ -2,9 +2,14 @@
 
 #include <cstdio>
 
+#include "host/AnalyticsForwardingService.h"
 #include "host/ConfigurationStorageService.h"
 #include "host/DeviceIdentifier.h"
 #include "host/GameReceiverService.h"
+#include "host/InstallationDetectionService.h"
+#include "host/LocalNotificationService.h"
+#include "host/RateService.h"
+#include "host/ShareService.h"
 
 namespace host {
 namespace {
@@ -124,6 +129,11 @@ std::shared_ptr<DesktopHost> createDesktopHost(DesktopHostOptions options,
     auto host = std::make_shared<DesktopHost>(std::move(options), std::move(game));
     host->addService(std::make_unique<ConfigurationStorageService>(host->getContext()));
     host->addService(std::make_unique<GameReceiverService>(host->getContext()));
+    host->addService(std::make_unique<LocalNotificationService>(host->getContext()));
+    host->addService(std::make_unique<AnalyticsForwardingService>(host->getContext()));
+    host->addService(std::make_unique<ShareService>(host->getContext()));
+    host->addService(std::make_unique<RateService>(host->getContext()));
+    host->addService(std::make_unique<InstallationDetectionService>(host->getContext()));
     return host;
 }
 
