@@ -60,6 +60,8 @@ std::unique_ptr<PlatformView> PlatformView::create(const PlatformOptions& option
     return view;
 }
 
+PlatformView::PlatformView(const PlatformOptions& options) : m_options(options) {}
+
 PlatformView::~PlatformView() {
     m_canvas.reset();
     m_windowDevice.reset();

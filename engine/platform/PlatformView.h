@@ -72,7 +72,7 @@ public:
     std::uint64_t run(Director& director, const RunOptions& options);
 
 private:
-    explicit PlatformView(const PlatformOptions& options) : m_options(options) {}
+    explicit PlatformView(const PlatformOptions& options);
     void updateFrameSize(Director& director);
 
     PlatformOptions m_options;

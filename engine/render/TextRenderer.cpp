@@ -154,9 +154,10 @@ std::optional<Image> renderText(const std::string& text, const TextStyle& style,
     }
     // The outline is the same text drawn with an outlined face, the fill laid over its middle.
     TTF_Font* outlined = openFont(style.fontFile, style.fontSize, style.outlineSize, error);
-    SDL_Surface* outline = outlined ? renderWith(outlined, text, style.outlineColor,
-                                                 wrapWidth + 2 * style.outlineSize, alignment)
-                                    : nullptr;
+    SDL_Surface* outline =
+        outlined ? renderWith(outlined, text, style.outlineColor,
+                              wrapWidth > 0 ? wrapWidth + 2 * style.outlineSize : 0, alignment)
+                 : nullptr;
     if (!outline) {
         return imageFromSurface(fill, style.fontFile, error);
     }
