@@ -2,9 +2,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <rapidjson/prettywriter.h>
@@ -25,13 +27,33 @@ namespace {
 
 struct PictureEntry {
     std::string name;  // relative to the class folder
-    std::string kind;  // "ui" or "tile"
+    std::string kind;  // "ui", "tile" or "sheet"
     int width = 0;
     int height = 0;
     std::string level;
     std::string tile;
     int itemKey = 0;
 };
+
+// A level's symbols packed into one texture with a property list naming each frame the way the
+// reels and the pay table look them up ("%d_item.png" by ItemKey, and the "Gem_big.png"
+// fallback).
+struct SheetFrame {
+    std::string name;
+    int column = 0;
+    int row = 0;
+};
+
+struct SheetEntry {
+    std::string plist;    // relative to the class folder
+    std::string texture;  // beside the plist
+    int cell = 0;         // design units, a tile plus its padding
+    int padding = 0;
+    std::vector<SheetFrame> frames;
+};
+
+constexpr int SHEET_COLUMNS = 4;
+constexpr const char* FALLBACK_SYMBOL = "Gem_big.png";
 
 struct Size {
     int width;
@@ -102,6 +124,7 @@ bool isSafeFileStem(const std::string& name) {
 }
 
 std::string manifestJson(const std::vector<PictureEntry>& pictures,
+                         const std::vector<SheetEntry>& sheets,
                          const std::vector<SynthSound>& sounds) {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
@@ -130,9 +153,11 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
         w.String(picture.name);
         w.Key("kind");
         w.String(picture.kind);
-        if (picture.kind == "tile") {
+        if (!picture.level.empty()) {
             w.Key("level");
             w.String(picture.level);
+        }
+        if (picture.kind == "tile") {
             w.Key("tile");
             w.String(picture.tile);
             w.Key("itemKey");
@@ -149,6 +174,23 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
             w.EndArray();
         }
         w.EndObject();
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("sheets");
+    w.StartArray();
+    for (const auto& sheet : sheets) {
+        w.StartObject();
+        w.Key("name");
+        w.String(sheet.plist);
+        w.Key("texture");
+        w.String(sheet.texture);
+        w.Key("frames");
+        w.StartArray();
+        for (const auto& frame : sheet.frames) {
+            w.String(frame.name);
+        }
+        w.EndArray();
         w.EndObject();
     }
     w.EndArray();
@@ -177,6 +219,98 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
     w.EndArray();
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+std::string rectText(int x, int y, int w, int h) {
+    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
+           std::to_string(h) + "}}";
+}
+
+// Format 2 of the sheet property lists: frame, offset, rotated, source rectangle and size.
+std::string sheetPlist(const SheetEntry& sheet, double scale) {
+    const int cell = static_cast<int>(std::lround(sheet.cell * scale));
+    const int pad = static_cast<int>(std::lround(sheet.padding * scale));
+    const int size = cell - 2 * pad;
+    const int rows = static_cast<int>((sheet.frames.size() + SHEET_COLUMNS - 1) / SHEET_COLUMNS);
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
+    for (const auto& frame : sheet.frames) {
+        out += "    <key>" + frame.name + "</key>\n    <dict>\n";
+        out += "      <key>frame</key><string>" +
+               rectText(frame.column * cell + pad, frame.row * cell + pad, size, size) +
+               "</string>\n";
+        out += "      <key>offset</key><string>{0,0}</string>\n";
+        out += "      <key>rotated</key><false/>\n";
+        out +=
+            "      <key>sourceColorRect</key><string>" + rectText(0, 0, size, size) + "</string>\n";
+        out += "      <key>sourceSize</key><string>{" + std::to_string(size) + "," +
+               std::to_string(size) + "}</string>\n    </dict>\n";
+    }
+    out += "  </dict>\n  <key>metadata</key>\n  <dict>\n";
+    out += "    <key>format</key><integer>2</integer>\n";
+    out += "    <key>size</key><string>{" + std::to_string(SHEET_COLUMNS * cell) + "," +
+           std::to_string(rows * cell) + "}</string>\n";
+    out += "    <key>textureFileName</key><string>" + fs::path(sheet.texture).filename().string() +
+           "</string>\n  </dict>\n</dict>\n</plist>\n";
+    return out;
+}
+
+void addSheet(const LevelTiles& level, int tileSize, const std::vector<UiPicture>& ui,
+              std::vector<PictureEntry>& entries,
+              std::vector<std::function<void(Painter&, double, double)>>& draws,
+              std::vector<SheetEntry>& sheets, std::vector<std::string>& errors) {
+    SheetEntry sheet;
+    const std::string folder = "tiles/" + level.level + "/";
+    sheet.plist = folder + "tiles.plist";
+    sheet.texture = folder + "tiles.png";
+    sheet.padding = std::max(1, tileSize / 32);
+    sheet.cell = tileSize + 2 * sheet.padding;
+    std::vector<std::function<void(Painter&, double)>> cellDraws;
+    std::set<std::string> names;
+    auto addFrame = [&](const std::string& name, std::function<void(Painter&, double)> draw) {
+        if (!names.insert(name).second) {
+            errors.push_back(level.level + ": ItemKey frame \"" + name +
+                             "\" is used by more than one tile; the first is kept");
+            return;
+        }
+        const int index = static_cast<int>(sheet.frames.size());
+        sheet.frames.push_back({name, index % SHEET_COLUMNS, index / SHEET_COLUMNS});
+        cellDraws.push_back(std::move(draw));
+    };
+    for (const auto& tile : level.tiles) {
+        std::string name = tile.name;
+        addFrame(std::to_string(tile.itemKey) + "_item.png",
+                 [name](Painter& p, double size) { drawTile(p, name, size); });
+    }
+    for (const auto& picture : ui) {
+        if (picture.name == FALLBACK_SYMBOL) {
+            auto draw = picture.draw;
+            const double w = picture.width, h = picture.height;
+            addFrame(FALLBACK_SYMBOL, [draw, w, h](Painter& p, double size) {
+                cairo_scale(p.cr(), size / w, size / h);
+                draw(p, w, h);
+            });
+        }
+    }
+    const int rows = static_cast<int>((sheet.frames.size() + SHEET_COLUMNS - 1) / SHEET_COLUMNS);
+    entries.push_back(
+        {sheet.texture, "sheet", SHEET_COLUMNS * sheet.cell, rows * sheet.cell, level.level});
+    const SheetEntry layout = sheet;
+    draws.push_back([layout, cellDraws, tileSize](Painter& p, double, double) {
+        for (std::size_t i = 0; i < layout.frames.size(); ++i) {
+            p.save();
+            cairo_translate(p.cr(), layout.frames[i].column * layout.cell + layout.padding,
+                            layout.frames[i].row * layout.cell + layout.padding);
+            cairo_rectangle(p.cr(), 0, 0, tileSize, tileSize);
+            cairo_clip(p.cr());
+            cellDraws[i](p, tileSize);
+            p.restore();
+        }
+    });
+    sheets.push_back(std::move(sheet));
 }
 
 }  // namespace
@@ -236,6 +370,7 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
         entries.push_back({"ui/" + picture.name, "ui", picture.width, picture.height});
     }
     std::vector<std::function<void(Painter&, double, double)>> draws;
+    std::vector<SheetEntry> sheets;
     for (const auto& picture : ui) {
         draws.push_back(picture.draw);
     }
@@ -250,8 +385,12 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
             std::string name = tile.name;
             draws.push_back([name](Painter& p, double w, double) { drawTile(p, name, w); });
         }
+        if (!level.tiles.empty()) {
+            addSheet(level, options.tileSize, ui, entries, draws, sheets, result.errors);
+        }
     }
     std::vector<PictureEntry> written;
+    std::vector<SheetEntry> writtenSheets;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         bool all = true;
         for (const auto& rc : resolutionClasses()) {
@@ -267,6 +406,21 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
             written.push_back(entries[i]);
         }
     }
+    for (const auto& sheet : sheets) {
+        const bool drawn = std::any_of(written.begin(), written.end(), [&](const PictureEntry& e) {
+            return e.name == sheet.texture;
+        });
+        bool all = drawn;
+        for (const auto& rc : resolutionClasses()) {
+            all = drawn &&
+                  writeFile(root / "gfx" / rc.name / sheet.plist, sheetPlist(sheet, rc.scale),
+                            result.errors) &&
+                  all;
+        }
+        if (all) {
+            writtenSheets.push_back(sheet);
+        }
+    }
     std::vector<SynthSound> sounds = synthesiseSounds();
     std::vector<SynthSound> writtenSounds;
     for (auto& sound : sounds) {
@@ -276,7 +430,8 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
             writtenSounds.push_back(std::move(sound));
         }
     }
-    writeFile(root / "content-manifest.json", manifestJson(written, writtenSounds), result.errors);
+    writeFile(root / "content-manifest.json", manifestJson(written, writtenSheets, writtenSounds),
+              result.errors);
     return result;
 }
 

@@ -143,7 +143,7 @@ void bell(Painter& p, double s) {
 
 void watermelon(Painter& p, double s) {
     cairo_t* cr = p.cr();
-    const double cx = s * 0.5, cy = s * 0.36, r = s * 0.42;
+    const double cx = s * 0.5, cy = s * 0.28, r = s * 0.46;
     auto slice = [&](double radius) {
         cairo_new_path(cr);
         cairo_arc(cr, cx, cy, radius, 0.12, PI - 0.12);
@@ -163,10 +163,6 @@ void watermelon(Painter& p, double s) {
         p.fillSolid(hex(0x1a0a0a));
         cairo_new_path(cr);
     }
-    cairo_move_to(cr, cx - r * 0.8, cy + s * 0.03);
-    cairo_line_to(cr, cx + r * 0.8, cy + s * 0.03);
-    p.stroke({1, 1, 1, 0.45}, s * 0.02);
-    cairo_new_path(cr);
 }
 
 void plate(Painter& p, double s, const Rgb& colour) {

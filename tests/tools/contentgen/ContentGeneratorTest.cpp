@@ -13,6 +13,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/audio/WavInfo.h"
+#include "engine/files/FileUtils.h"
 #include "tools/contentgen/Synth.h"
 
 // Fontconfig, which Cairo's lettering uses, keeps its caches until the process ends.
@@ -126,6 +127,39 @@ TEST_F(GeneratedContentTest, EveryTileOfThePackagedLevelHasADrawnSymbol) {
         EXPECT_GT(image->opaquePixels, image->width * image->height / 10u) << name;
         EXPECT_GT(image->distinctColours, 60u) << name;
         EXPECT_TRUE(image->cornersClear) << name;
+    }
+}
+
+TEST_F(GeneratedContentTest, TileSheetNamesEveryItemKeyFrameInsideItsTexture) {
+    ASSERT_TRUE(s_manifest.IsObject());
+    ASSERT_EQ(s_manifest["sheets"].Size(), 1u);
+    engine::FileUtils files;
+    for (const auto& rc : contentgen::resolutionClasses()) {
+        const fs::path folder = CONTENT_DIR / "gfx" / rc.name / "tiles/level0";
+        std::string error;
+        auto sheet = files.getValueMapFromFile((folder / "tiles.plist").string(), &error);
+        ASSERT_TRUE(sheet) << error;
+        auto texture = loadPng(folder / "tiles.png");
+        ASSERT_TRUE(texture);
+        const engine::ValueMap& frames = sheet->at("frames").asValueMap();
+        EXPECT_EQ(frames.size(), 11u) << rc.name;
+        for (int key = 1; key <= 10; ++key) {
+            EXPECT_TRUE(frames.count(std::to_string(key) + "_item.png")) << key;
+        }
+        ASSERT_TRUE(frames.count("Gem_big.png"));
+        const int tile = static_cast<int>(std::lround(256 * rc.scale));
+        for (const auto& [name, frame] : frames) {
+            int x = 0, y = 0, w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(frame.asValueMap().at("frame").asString().c_str(),
+                                  "{{%d,%d},{%d,%d}}", &x, &y, &w, &h),
+                      4)
+                << name;
+            EXPECT_EQ(w, tile) << rc.name << " " << name;
+            EXPECT_EQ(h, tile) << rc.name << " " << name;
+            EXPECT_LE(x + w, texture->width) << rc.name << " " << name;
+            EXPECT_LE(y + h, texture->height) << rc.name << " " << name;
+        }
+        EXPECT_EQ(sheet->at("metadata").asValueMap().at("textureFileName").asString(), "tiles.png");
     }
 }
 
@@ -248,6 +282,9 @@ TEST_F(GeneratorRunTest, BrokenAndUnsafeLevelsAreReportedAndTheRestIsWritten) {
     EXPECT_NE(errors.find("Tiles[2].ItemKey"), std::string::npos) << errors;
     EXPECT_NE(errors.find("no-such-level/LevelConfig.json: cannot be read"), std::string::npos)
         << errors;
+    EXPECT_NE(errors.find("unsafe-level: ItemKey frame \"4_item.png\""), std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::exists(m_out / "gfx/HD/tiles/unsafe-level/tiles.plist"));
     // Nothing is written outside the output folder, and the good tiles are drawn.
     EXPECT_FALSE(fs::exists(m_out / "gfx/HDR/escape.png"));
     EXPECT_FALSE(fs::exists(m_out.parent_path() / "escape.png"));
