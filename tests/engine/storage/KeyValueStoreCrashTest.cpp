@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,10 +29,12 @@ std::string payload(int generation, int i) {
 }
 
 // Runs in the forked child: each round writes one complete generation and flushes it, until
-// the parent kills the process.
-[[noreturn]] void writeGenerationsForever(const std::string& path) {
+// the parent kills the process. After its first flush it tells the parent through `ready`, so
+// a busy machine cannot make the kills land before the writer got going.
+[[noreturn]] void writeGenerationsForever(const std::string& path, int ready) {
     KeyValueStore store(path);
     int generation = store.getIntegerForKey("generation", 0);
+    bool told = false;
     for (;;) {
         ++generation;
         store.setIntegerForKey("generation", generation);
@@ -41,7 +44,21 @@ std::string payload(int generation, int i) {
         if (!store.flush()) {
             _exit(3);
         }
+        if (!told) {
+            const char byte = 1;
+            told = write(ready, &byte, 1) == 1;
+        }
     }
+}
+
+// Waits (bounded) for the child's first flush.
+bool waitForFirstFlush(int ready) {
+    pollfd descriptor{ready, POLLIN, 0};
+    if (poll(&descriptor, 1, 20000) != 1) {
+        return false;
+    }
+    char byte = 0;
+    return read(ready, &byte, 1) == 1;
 }
 
 TEST(KeyValueStoreCrashTest, AWriterKilledAtRandomMomentsAlwaysLeavesACompleteState) {
@@ -57,10 +74,21 @@ TEST(KeyValueStoreCrashTest, AWriterKilledAtRandomMomentsAlwaysLeavesACompleteSt
     int roundsThatWrote = 0;
     int roundsKilledMidWrite = 0;
     for (int round = 0; round < kRounds; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            writeGenerationsForever(path);
+            close(ready[0]);
+            writeGenerationsForever(path, ready[1]);
+        }
+        close(ready[1]);
+        const bool started = waitForFirstFlush(ready[0]);
+        close(ready[0]);
+        if (!started) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            FAIL() << "round " << round << ": the writer did not flush within 20 s";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -92,8 +120,8 @@ TEST(KeyValueStoreCrashTest, AWriterKilledAtRandomMomentsAlwaysLeavesACompleteSt
                 << "round " << round << ": key " << i << " is not from generation " << generation;
         }
     }
-    // The kills must actually interrupt a working writer, not one that never got going.
-    EXPECT_GT(roundsThatWrote, kRounds / 4);
+    // Every writer flushed at least once before it was killed.
+    EXPECT_EQ(roundsThatWrote, kRounds);
     EXPECT_GT(roundsKilledMidWrite, 0);
     fs::remove_all(folder);
 }
