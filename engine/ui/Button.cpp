@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/render/Canvas.h"
+
 namespace engine {
 namespace {
 
@@ -39,12 +41,12 @@ bool Button::init(const std::string& normal, const std::string& pressed,
 void Button::loadTextures(const std::string& normal, const std::string& pressed,
                           const std::string& disabled) {
     loadTextureNormal(normal);
-    m_pressedPicture = pressed;
-    m_disabledPicture = disabled;
+    m_pressedPicture.setName(pressed);
+    m_disabledPicture.setName(disabled);
 }
 
 void Button::loadTextureNormal(const std::string& picture) {
-    m_normalPicture = picture;
+    m_normalPicture.setName(picture);
     if (auto size = measurePicture(picture)) {
         setContentSize(*size);
     }
@@ -52,12 +54,30 @@ void Button::loadTextureNormal(const std::string& picture) {
 
 const std::string& Button::getCurrentPicture() const {
     if (!isEnabled() && !m_disabledPicture.empty()) {
-        return m_disabledPicture;
+        return m_disabledPicture.getName();
     }
     if (isHighlighted() && !m_pressedPicture.empty()) {
-        return m_pressedPicture;
+        return m_pressedPicture.getName();
     }
-    return m_normalPicture;
+    return m_normalPicture.getName();
+}
+
+void Button::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
+    Canvas* canvas = Canvas::from(context);
+    if (canvas == nullptr) {
+        return;
+    }
+    WidgetPicture* picture = &m_normalPicture;
+    bool dimmed = !isBright();
+    if (!isEnabled()) {
+        // Without a disabled picture a disabled button is the normal one, dimmed.
+        dimmed = dimmed || m_disabledPicture.empty();
+        picture = m_disabledPicture.empty() ? &m_normalPicture : &m_disabledPicture;
+    } else if (isHighlighted() && !m_pressedPicture.empty()) {
+        picture = &m_pressedPicture;
+    }
+    picture->draw(*canvas, Rect(Vec2(), getContentSize()), nodeToWorld,
+                  widgetTint(getDisplayedColor(), dimmed), getDisplayedOpacity());
 }
 
 Text* Button::getTitleRenderer() {

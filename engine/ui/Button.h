@@ -5,6 +5,7 @@
 
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetPicture.h"
 
 namespace engine {
 
@@ -20,11 +21,11 @@ public:
     void loadTextures(const std::string& normal, const std::string& pressed,
                       const std::string& disabled);
     void loadTextureNormal(const std::string& picture);
-    void loadTexturePressed(const std::string& picture) { m_pressedPicture = picture; }
-    void loadTextureDisabled(const std::string& picture) { m_disabledPicture = picture; }
-    const std::string& getNormalPicture() const { return m_normalPicture; }
-    const std::string& getPressedPicture() const { return m_pressedPicture; }
-    const std::string& getDisabledPicture() const { return m_disabledPicture; }
+    void loadTexturePressed(const std::string& picture) { m_pressedPicture.setName(picture); }
+    void loadTextureDisabled(const std::string& picture) { m_disabledPicture.setName(picture); }
+    const std::string& getNormalPicture() const { return m_normalPicture.getName(); }
+    const std::string& getPressedPicture() const { return m_pressedPicture.getName(); }
+    const std::string& getDisabledPicture() const { return m_disabledPicture.getName(); }
     // The picture to draw now: disabled, pressed (falling back to normal) or normal.
     const std::string& getCurrentPicture() const;
 
@@ -49,6 +50,7 @@ public:
     void setClickSound(ClickSoundHook hook);
 
     void setContentSize(const Size& size) override;
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld) override;
 
     Button() = default;
     bool init() override;
@@ -63,9 +65,9 @@ protected:
 private:
     void centreTitle();
 
-    std::string m_normalPicture;
-    std::string m_pressedPicture;
-    std::string m_disabledPicture;
+    WidgetPicture m_normalPicture;
+    WidgetPicture m_pressedPicture;
+    WidgetPicture m_disabledPicture;
     RefPtr<Text> m_title;
     bool m_pressedActionEnabled = false;
     float m_zoomScale = 0.1f;

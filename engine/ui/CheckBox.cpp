@@ -1,5 +1,6 @@
 #include "engine/ui/CheckBox.h"
 
+#include "engine/render/Canvas.h"
 #include "engine/ui/UiBackend.h"
 
 namespace engine {
@@ -18,6 +19,11 @@ bool CheckBox::init() {
 
 void CheckBox::loadTextures(const Pictures& pictures) {
     m_pictures = pictures;
+    m_background.setName(pictures.background);
+    m_backgroundSelected.setName(pictures.backgroundSelected);
+    m_cross.setName(pictures.cross);
+    m_backgroundDisabled.setName(pictures.backgroundDisabled);
+    m_crossDisabled.setName(pictures.crossDisabled);
     if (auto size = measurePicture(pictures.background)) {
         setContentSize(*size);
     }
@@ -28,6 +34,27 @@ void CheckBox::onReleased() {
     if (m_selectCallback) {
         RefPtr<CheckBox> self(this);
         m_selectCallback(this, m_selected ? EventType::Selected : EventType::Unselected);
+    }
+}
+
+void CheckBox::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
+    Canvas* canvas = Canvas::from(context);
+    if (canvas == nullptr) {
+        return;
+    }
+    const Rect area(Vec2(), getContentSize());
+    const Color3B tint = widgetTint(getDisplayedColor(), !isBright());
+    const std::uint8_t opacity = getDisplayedOpacity();
+    WidgetPicture* background = &m_background;
+    if (!isEnabled() && !m_backgroundDisabled.empty()) {
+        background = &m_backgroundDisabled;
+    } else if (m_selected && !m_backgroundSelected.empty()) {
+        background = &m_backgroundSelected;
+    }
+    background->draw(*canvas, area, nodeToWorld, tint, opacity);
+    if (m_selected) {
+        WidgetPicture& cross = !isEnabled() && !m_crossDisabled.empty() ? m_crossDisabled : m_cross;
+        cross.draw(*canvas, area, nodeToWorld, tint, opacity);
     }
 }
 

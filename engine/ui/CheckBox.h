@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetPicture.h"
 
 namespace engine {
 
@@ -30,6 +31,8 @@ public:
     bool isSelected() const { return m_selected; }
     void addEventListener(SelectCallback callback) { m_selectCallback = std::move(callback); }
 
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld) override;
+
     CheckBox() = default;
     bool init() override;
 
@@ -40,6 +43,8 @@ protected:
 
 private:
     Pictures m_pictures;
+    WidgetPicture m_background, m_backgroundSelected, m_cross, m_backgroundDisabled,
+        m_crossDisabled;
     bool m_selected = false;
     SelectCallback m_selectCallback;
 };

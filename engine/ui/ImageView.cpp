@@ -1,5 +1,6 @@
 #include "engine/ui/ImageView.h"
 
+#include "engine/render/Canvas.h"
 #include "engine/ui/UiBackend.h"
 
 namespace engine {
@@ -25,12 +26,19 @@ bool ImageView::init(const std::string& picture) {
 }
 
 void ImageView::loadTexture(const std::string& picture) {
-    m_picture = picture;
+    m_picture.setName(picture);
     if (m_keepSize || m_scale9) {
         return;
     }
     if (auto size = measurePicture(picture)) {
         setContentSize(*size);
+    }
+}
+
+void ImageView::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
+    if (Canvas* canvas = Canvas::from(context)) {
+        m_picture.draw(*canvas, Rect(Vec2(), getContentSize()), nodeToWorld,
+                       widgetTint(getDisplayedColor(), !isBright()), getDisplayedOpacity());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetPicture.h"
 
 namespace engine {
 
@@ -14,7 +15,7 @@ public:
     static RefPtr<ImageView> create(const std::string& picture);
 
     void loadTexture(const std::string& picture);
-    const std::string& getPicture() const { return m_picture; }
+    const std::string& getPicture() const { return m_picture.getName(); }
 
     void setScale9Enabled(bool enabled) { m_scale9 = enabled; }
     bool isScale9Enabled() const { return m_scale9; }
@@ -22,6 +23,8 @@ public:
     const Rect& getCapInsets() const { return m_capInsets; }
     // When set, a new picture does not change the size the layout gave.
     void setKeepSize(bool keep) { m_keepSize = keep; }
+
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld) override;
 
     ImageView() = default;
     bool init() override;
@@ -31,7 +34,7 @@ protected:
     ~ImageView() override = default;
 
 private:
-    std::string m_picture;
+    WidgetPicture m_picture;
     bool m_scale9 = false;
     bool m_keepSize = false;
     Rect m_capInsets;

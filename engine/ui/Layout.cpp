@@ -17,6 +17,40 @@ bool Layout::init() {
     return true;
 }
 
+void Layout::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
+    Canvas* canvas = Canvas::from(context);
+    if (canvas == nullptr) {
+        return;
+    }
+    const Rect area(Vec2(), getContentSize());
+    const std::uint8_t opacity = getDisplayedOpacity();
+    if (m_backgroundType == BackGroundColorType::Solid) {
+        const Color3B tint = getDisplayedColor();
+        auto mix = [](unsigned char a, unsigned char b) {
+            return static_cast<unsigned char>(a * b / 255);
+        };
+        canvas->fillRect(
+            area, nodeToWorld,
+            Color4B{mix(m_backgroundColor.r, tint.r), mix(m_backgroundColor.g, tint.g),
+                    mix(m_backgroundColor.b, tint.b), mix(m_backgroundOpacity, opacity)});
+    }
+    m_backgroundPicture.draw(*canvas, area, nodeToWorld, getDisplayedColor(), opacity);
+}
+
+void Layout::beginSubtree(Canvas& canvas, const AffineTransform& nodeToWorld) {
+    m_clipPushed = m_clipping;
+    if (m_clipPushed) {
+        canvas.pushClipRect(Rect(Vec2(), getContentSize()), nodeToWorld);
+    }
+}
+
+void Layout::endSubtree(Canvas& canvas) {
+    if (m_clipPushed) {
+        canvas.popClipRect();
+        m_clipPushed = false;
+    }
+}
+
 void Layout::arrangeChildren() {
     if (m_type == Type::Absolute) {
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Canvas.h"
 #include "engine/ui/UiBackend.h"
 
 namespace engine {
@@ -21,6 +22,11 @@ bool Slider::init() {
 
 void Slider::loadTextures(const Pictures& pictures) {
     m_pictures = pictures;
+    m_bar.setName(pictures.bar);
+    m_progress.setName(pictures.progressBar);
+    m_ballNormal.setName(pictures.ballNormal);
+    m_ballPressed.setName(pictures.ballPressed);
+    m_ballDisabled.setName(pictures.ballDisabled);
     if (auto size = measurePicture(pictures.bar)) {
         setContentSize(*size);
     }
@@ -103,7 +109,7 @@ bool LoadingBar::init(const std::string& picture, float percent) {
 }
 
 void LoadingBar::loadTexture(const std::string& picture) {
-    m_picture = picture;
+    m_picture.setName(picture);
     if (auto size = measurePicture(picture)) {
         setContentSize(*size);
     }
@@ -118,6 +124,43 @@ Rect LoadingBar::getFilledRect() const {
     const float filled = size.width * m_percent / 100.0f;
     const float x = m_direction == Direction::Left ? 0.0f : size.width - filled;
     return Rect(x, 0.0f, filled, size.height);
+}
+
+void Slider::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
+    Canvas* canvas = Canvas::from(context);
+    if (canvas == nullptr) {
+        return;
+    }
+    const Size& size = getContentSize();
+    const Color3B tint = widgetTint(getDisplayedColor(), !isBright() || !isEnabled());
+    const std::uint8_t opacity = getDisplayedOpacity();
+    const float share = static_cast<float>(m_percent) / static_cast<float>(m_maxPercent);
+    m_bar.draw(*canvas, Rect(Vec2(), size), nodeToWorld, tint, opacity);
+    m_progress.draw(*canvas, Rect(0.0f, 0.0f, size.width * share, size.height), nodeToWorld, tint,
+                    opacity);
+    WidgetPicture* ball = &m_ballNormal;
+    if (!isEnabled() && !m_ballDisabled.empty()) {
+        ball = &m_ballDisabled;
+    } else if (isHighlighted() && !m_ballPressed.empty()) {
+        ball = &m_ballPressed;
+    }
+    const Size ballSize = ball->getSize().value_or(Size(size.height, size.height));
+    ball->draw(*canvas,
+               Rect(size.width * share - ballSize.width * 0.5f,
+                    (size.height - ballSize.height) * 0.5f, ballSize.width, ballSize.height),
+               nodeToWorld, tint, opacity);
+}
+
+void LoadingBar::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
+    Canvas* canvas = Canvas::from(context);
+    if (canvas == nullptr || m_percent <= 0.0f) {
+        return;
+    }
+    // The whole picture, shown only as far as the bar is filled.
+    canvas->pushClipRect(getFilledRect(), nodeToWorld);
+    m_picture.draw(*canvas, Rect(Vec2(), getContentSize()), nodeToWorld,
+                   widgetTint(getDisplayedColor(), !isBright()), getDisplayedOpacity());
+    canvas->popClipRect();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetPicture.h"
 
 namespace engine {
 
@@ -33,6 +34,8 @@ public:
     int getMaxPercent() const { return m_maxPercent; }
     void addEventListener(SliderCallback callback) { m_callback = std::move(callback); }
 
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld) override;
+
     Slider() = default;
     bool init() override;
 
@@ -49,6 +52,7 @@ private:
     void notify(EventType type);
 
     Pictures m_pictures;
+    WidgetPicture m_bar, m_progress, m_ballNormal, m_ballPressed, m_ballDisabled;
     int m_percent = 0;
     int m_maxPercent = 100;
     SliderCallback m_callback;
@@ -63,7 +67,7 @@ public:
     static RefPtr<LoadingBar> create(const std::string& picture, float percent = 0.0f);
 
     void loadTexture(const std::string& picture);
-    const std::string& getPicture() const { return m_picture; }
+    const std::string& getPicture() const { return m_picture.getName(); }
     // Clamped to [0, 100].
     void setPercent(float percent);
     float getPercent() const { return m_percent; }
@@ -71,6 +75,8 @@ public:
     Direction getDirection() const { return m_direction; }
     // The filled part in node coordinates, for drawing.
     Rect getFilledRect() const;
+
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld) override;
 
     LoadingBar() = default;
     bool init() override;
@@ -80,7 +86,7 @@ protected:
     ~LoadingBar() override = default;
 
 private:
-    std::string m_picture;
+    WidgetPicture m_picture;
     float m_percent = 0.0f;
     Direction m_direction = Direction::Left;
 };

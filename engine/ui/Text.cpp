@@ -1,5 +1,8 @@
 #include "engine/ui/Text.h"
 
+#include "engine/render/Canvas.h"
+#include "engine/ui/WidgetPicture.h"
+
 namespace engine {
 
 RefPtr<Text> Text::create() {
@@ -60,13 +63,45 @@ void Text::setTextAreaSize(const Size& size) {
 void Text::enableOutline(const Color4B& color, int size) {
     m_outlineColor = color;
     m_outlineSize = size > 0 ? size : 0;
+    m_labelDirty = true;
 }
 
 Size Text::getTextSize() const {
     return measureText(m_style, m_text);
 }
 
+void Text::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
+    Canvas* canvas = Canvas::from(context);
+    if (canvas == nullptr || m_text.empty()) {
+        return;
+    }
+    const bool area = m_areaSize.width > 0.0f && m_areaSize.height > 0.0f;
+    if (!m_label || m_labelDirty) {
+        m_label =
+            m_style.bitmapFont
+                ? Label::createWithBMFont(m_style.fontName, m_text, m_hAlignment)
+                : Label::createWithTTF(m_text, m_style.fontName, m_style.fontSize,
+                                       area ? m_areaSize : Size(), m_hAlignment, m_vAlignment);
+        if (m_style.bitmapFont) {
+            m_label->setFontSize(m_style.fontSize);
+        } else {
+            m_label->setTextColor(m_textColor);
+        }
+        if (m_outlineSize > 0) {
+            m_label->enableOutline(m_outlineColor, m_outlineSize);
+        }
+        m_label->setAnchorPoint(Vec2(0.5f, 0.5f));
+        m_labelDirty = false;
+    }
+    const Size& size = getContentSize();
+    m_label->setPosition(size.width * 0.5f, size.height * 0.5f);
+    m_label->setColor(widgetTint(getDisplayedColor(), !isBright()));
+    m_label->setOpacity(getDisplayedOpacity());
+    canvas->drawSubtree(*m_label, nodeToWorld);
+}
+
 void Text::refreshSize() {
+    m_labelDirty = true;
     if (m_areaSize.width > 0.0f && m_areaSize.height > 0.0f) {
         setContentSize(m_areaSize);
     } else {

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "engine/render/TextRenderer.h"
+#include "engine/sprites/Label.h"
 #include "engine/ui/UiBackend.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
-
-enum class TextHAlignment { Left, Center, Right };
-enum class TextVAlignment { Top, Center, Bottom };
 
 // A line (or lines) of text in a TTF or system font. Without a fixed text area the content size
 // follows the text; with one the text is aligned inside it.
@@ -27,25 +26,39 @@ public:
     const std::string& getFontName() const { return m_style.fontName; }
     void setFontSize(float fontSize);
     float getFontSize() const { return m_style.fontSize; }
-    const TextStyle& getTextStyle() const { return m_style; }
+    const WidgetFont& getWidgetFont() const { return m_style; }
 
-    void setTextColor(const Color4B& color) { m_textColor = color; }
+    void setTextColor(const Color4B& color) {
+        m_textColor = color;
+        m_labelDirty = true;
+    }
     const Color4B& getTextColor() const { return m_textColor; }
     // A zero size lets the text size the widget.
     void setTextAreaSize(const Size& size);
     const Size& getTextAreaSize() const { return m_areaSize; }
-    void setTextHorizontalAlignment(TextHAlignment alignment) { m_hAlignment = alignment; }
+    void setTextHorizontalAlignment(TextHAlignment alignment) {
+        m_hAlignment = alignment;
+        m_labelDirty = true;
+    }
     TextHAlignment getTextHorizontalAlignment() const { return m_hAlignment; }
-    void setTextVerticalAlignment(TextVAlignment alignment) { m_vAlignment = alignment; }
+    void setTextVerticalAlignment(TextVAlignment alignment) {
+        m_vAlignment = alignment;
+        m_labelDirty = true;
+    }
     TextVAlignment getTextVerticalAlignment() const { return m_vAlignment; }
 
     void enableOutline(const Color4B& color, int size);
-    void disableOutline() { m_outlineSize = 0; }
+    void disableOutline() {
+        m_outlineSize = 0;
+        m_labelDirty = true;
+    }
     int getOutlineSize() const { return m_outlineSize; }
     const Color4B& getOutlineColor() const { return m_outlineColor; }
 
     // The size the text itself needs, whatever the area.
     Size getTextSize() const;
+
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld) override;
 
     Text() = default;
     bool init() override;
@@ -59,13 +72,15 @@ protected:
 
 private:
     std::string m_text;
-    TextStyle m_style;
+    WidgetFont m_style;
     Color4B m_textColor;
     Size m_areaSize;
     TextHAlignment m_hAlignment = TextHAlignment::Left;
     TextVAlignment m_vAlignment = TextVAlignment::Top;
     Color4B m_outlineColor{0, 0, 0, 255};
     int m_outlineSize = 0;
+    RefPtr<Label> m_label;  // made at the first draw, remade after a change
+    bool m_labelDirty = true;
 };
 
 // Text in a bitmap font. The font names the game uses (".fnt") resolve to a font, size and

@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/files/FileUtils.h"
+#include "engine/sprites/Label.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
+
 namespace engine {
 namespace {
 
+std::optional<Size> rendererPictureSize(const std::string& picture);
+Size rendererTextSize(const WidgetFont& style, const std::string& text);
+
 UiBackend& backendSlot() {
-    static UiBackend backend;
+    static UiBackend backend{rendererPictureSize, rendererTextSize};
     return backend;
 }
 
@@ -22,7 +30,32 @@ std::size_t countCharacters(const std::string& text, std::size_t begin, std::siz
     return count;
 }
 
-Size estimateText(const TextStyle& style, const std::string& text) {
+std::optional<Size> rendererPictureSize(const std::string& picture) {
+    RefPtr<Sprite> sprite;
+    if (SpriteFrameCache::getInstance().getSpriteFrameByName(picture) != nullptr) {
+        sprite = Sprite::createWithSpriteFrameName(picture);
+    } else if (FileUtils::getInstance().isFileExist(picture)) {
+        sprite = Sprite::create(picture);
+    }
+    if (!sprite) {
+        return std::nullopt;
+    }
+    return sprite->getContentSize();
+}
+
+Size rendererTextSize(const WidgetFont& style, const std::string& text) {
+    RefPtr<Label> label = style.bitmapFont
+                              ? Label::createWithBMFont(style.fontName, text)
+                              : Label::createWithTTF(text, style.fontName, style.fontSize);
+    if (style.bitmapFont) {
+        label->setFontSize(style.fontSize);
+    }
+    return label->getContentSize();
+}
+
+}  // namespace
+
+Size measureTextByEstimate(const WidgetFont& style, const std::string& text) {
     constexpr float ADVANCE = 0.55f;      // average glyph width per point of font size
     constexpr float LINE_HEIGHT = 1.25f;  // line spacing per point of font size
     std::size_t widest = 0;
@@ -41,8 +74,6 @@ Size estimateText(const TextStyle& style, const std::string& text) {
             static_cast<float>(lines) * style.fontSize * LINE_HEIGHT};
 }
 
-}  // namespace
-
 void setUiBackend(UiBackend backend) {
     backendSlot() = std::move(backend);
 }
@@ -59,12 +90,12 @@ std::optional<Size> measurePicture(const std::string& picture) {
     return backend.pictureSize(picture);
 }
 
-Size measureText(const TextStyle& style, const std::string& text) {
+Size measureText(const WidgetFont& style, const std::string& text) {
     const UiBackend& backend = backendSlot();
     if (backend.measureText) {
         return backend.measureText(style, text);
     }
-    return estimateText(style, text);
+    return measureTextByEstimate(style, text);
 }
 
 }  // namespace engine
