@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tools/gallery/GalleryApp.h"
+#include "tools/gallery/GallerySamples.h"
+
+namespace gallery {
+namespace {
+
+TEST(GalleryCommandLine, ReadsEveryOption) {
+    GalleryOptions options;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--sample", "labels", "--headless", "--screenshot", "a.png", "--size",
+                              "320x180", "--frames", "5", "--timing"},
+                             options, error))
+        << error;
+    EXPECT_EQ(options.sample, "labels");
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.screenshot, "a.png");
+    EXPECT_EQ(options.width, 320);
+    EXPECT_EQ(options.height, 180);
+    EXPECT_EQ(options.frames, 5u);
+    EXPECT_TRUE(options.timing);
+}
+
+TEST(GalleryCommandLine, RefusesWhatItDoesNotKnowWithAMessage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "\"--bogus\""},       {{"--sample"}, "--sample needs a value"},
+        {{"--size", "320"}, "\"320\""},     {{"--size", "0x10"}, "\"0x10\""},
+        {{"--size", "20x-3"}, "\"20x-3\""}, {{"--frames", "many"}, "\"many\""},
+        {{"--frames", "0"}, "\"0\""},
+    };
+    for (const Case& c : cases) {
+        GalleryOptions options;
+        std::string error;
+        EXPECT_FALSE(parseOptions(c.arguments, options, error)) << c.arguments[0];
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+TEST(GalleryCommandLine, ListsEverySampleAndRefusesUnknownOnes) {
+    std::ostringstream out;
+    std::ostringstream err;
+    GalleryOptions options;
+    options.list = true;
+    EXPECT_EQ(runGallery(options, out, err), 0);
+    for (const Sample& sample : allSamples()) {
+        EXPECT_NE(out.str().find(sample.name + "  "), std::string::npos) << sample.name;
+    }
+    options.list = false;
+    options.headless = true;
+    options.sample = "nonesuch";
+    EXPECT_EQ(runGallery(options, out, err), 1);
+    EXPECT_NE(err.str().find("\"nonesuch\""), std::string::npos) << err.str();
+}
+
+TEST(GalleryCommandLine, EverySampleRunsHeadlessForAFewFrames) {
+    for (const Sample& sample : allSamples()) {
+        GalleryOptions options;
+        options.headless = true;
+        options.sample = sample.name;
+        options.width = 160;
+        options.height = 90;
+        options.frames = 3;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runGallery(options, out, err), 0) << sample.name << ": " << err.str();
+    }
+}
+
+}  // namespace
+}  // namespace gallery
