@@ -3,6 +3,8 @@
 #include <map>
 
 #include "engine/layout/JsonValues.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -167,8 +169,21 @@ std::map<std::string, Kind>& kinds() {
             return view;
         };
         t["ImageView"] = {image, {"picture", "scale9", "capInsets"}};
-        // Until sprites of their own exist, a sprite is a picture that takes no touches.
-        t["Sprite"] = {image, {"picture", "scale9", "capInsets"}};
+        t["Sprite"] = {[](const JsonNode& object) -> RefPtr<Node> {
+                           // A picture that cannot be had leaves an empty sprite, with a message
+                           // from the sprite naming the file: the layout still loads.
+                           RefPtr<Sprite> sprite = Sprite::create();
+                           const std::string picture = object["picture"].stringOr("");
+                           if (SpriteFrameCache::getInstance().getSpriteFrameByName(picture)) {
+                               sprite->setSpriteFrame(picture);
+                           } else if (!picture.empty()) {
+                               sprite->setTexture(picture);
+                           }
+                           sprite->setFlippedX(object["flipX"].boolOr(false));
+                           sprite->setFlippedY(object["flipY"].boolOr(false));
+                           return sprite;
+                       },
+                       {"picture", "flipX", "flipY"}};
         t["CheckBox"] = {[](const JsonNode& object) -> RefPtr<Node> {
                              RefPtr<CheckBox> box = CheckBox::create();
                              box->loadTextures({object["background"].stringOr(""),
