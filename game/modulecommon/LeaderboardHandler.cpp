@@ -155,14 +155,29 @@ void LeaderboardHandler::postProgress(const sLeaderboardData& row, ResultCallbac
 }
 
 void LeaderboardHandler::sendPost(const sLeaderboardData& row) {
+    if (m_playerObjectId.empty() && m_createInFlight) {
+        // A second POST before the first one's answer would make a second row: this one goes
+        // as an update once the row's id is known.
+        m_deferredPost = row;
+        return;
+    }
     const std::string body = getPostData(row);
     if (m_playerObjectId.empty()) {
+        m_createInFlight = true;
         ParseHandler::performPostRequest(std::string("classes/") + CLASS_NAME, body, TAG_POST,
                                          this);
     } else {
         ParseHandler::performPutRequest(std::string("classes/") + CLASS_NAME + "/" +
                                             ParseQuery::percentEncode(m_playerObjectId),
                                         body, TAG_PUT, this);
+    }
+}
+
+void LeaderboardHandler::sendDeferredPost() {
+    if (m_deferredPost) {
+        const sLeaderboardData post = std::move(*m_deferredPost);
+        m_deferredPost.reset();
+        sendPost(post);
     }
 }
 
@@ -272,11 +287,7 @@ void LeaderboardHandler::parseDataRetrievedSuccess(const std::string& tag,
         } else {
             m_playerObjectId.clear();
         }
-        if (m_deferredPost) {
-            const sLeaderboardData post = std::move(*m_deferredPost);
-            m_deferredPost.reset();
-            sendPost(post);
-        }
+        sendDeferredPost();
         callOnce(m_playerDataCallback, this, row ? &*row : nullptr, true);
     } else if (tag == TAG_TOP_N) {
         const engine::ValueVector* rows = resultsOf(data);
@@ -298,6 +309,7 @@ void LeaderboardHandler::parseDataRetrievedSuccess(const std::string& tag,
                          });
         callOnce(m_topNCallback, this, top, true);
     } else if (tag == TAG_POST) {
+        m_createInFlight = false;
         const auto& answer = data.asValueMap();
         const auto objectId = answer.find("objectId");
         if (!has(data, "createdAt") || objectId == answer.end() ||
@@ -308,6 +320,7 @@ void LeaderboardHandler::parseDataRetrievedSuccess(const std::string& tag,
             return;
         }
         m_playerObjectId = objectId->second.asString();
+        sendDeferredPost();
         callOnce(m_postCallback, this, true);
     } else if (tag == TAG_PUT) {
         callOnce(m_postCallback, this, true);
@@ -353,7 +366,7 @@ void LeaderboardHandler::parseDataRetrievedFailed(const std::string& error) {
 
 void LeaderboardHandler::failRequest(const std::string& tag) {
     if (tag == TAG_PLAYER_DATA) {
-        if (m_deferredPost) {
+        if (m_deferredPost && !m_createInFlight) {
             m_deferredPost.reset();
             callOnce(m_postCallback, this, false);
         }
@@ -361,6 +374,12 @@ void LeaderboardHandler::failRequest(const std::string& tag) {
     } else if (tag == TAG_TOP_N) {
         callOnce(m_topNCallback, this, std::vector<sLeaderboardData>{}, false);
     } else if (tag == TAG_POST || tag == TAG_PUT) {
+        if (tag == TAG_POST) {
+            m_createInFlight = false;
+            if (m_playerDataLoaded) {
+                sendDeferredPost();
+            }
+        }
         callOnce(m_postCallback, this, false);
     } else if (tag == TAG_DELETE) {
         callOnce(m_deleteCallback, this, false);

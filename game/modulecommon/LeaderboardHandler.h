@@ -76,6 +76,7 @@ private:
     void parseDataRetrievedFailed(const std::string& error) override;
     void failRequest(const std::string& tag);
     void sendPost(const sLeaderboardData& row);
+    void sendDeferredPost();
     void requestPlayerData();
 
     std::string m_playerId;
@@ -88,8 +89,9 @@ private:
     ResultCallback m_postCallback;
     ResultCallback m_deleteCallback;
     RankCallback m_rankCallback;
-    // A post waiting for the player's row to be loaded.
+    // A post waiting for the player's row to be loaded or created.
     std::optional<sLeaderboardData> m_deferredPost;
+    bool m_createInFlight = false;
 
     NotificationSink m_notificationSink;
     std::function<std::time_t()> m_clock;
