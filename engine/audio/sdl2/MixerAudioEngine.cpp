@@ -50,6 +50,11 @@ std::unique_ptr<MixerAudioEngine> MixerAudioEngine::create(MainThreadQueue& main
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail(message);
     }
+    // The mixer marks a paused channel with the tick count, so a pause at tick 0 (right after
+    // SDL starts) would be lost.
+    while (SDL_GetTicks() == 0) {
+        SDL_Delay(1);
+    }
     std::unique_ptr<MixerAudioEngine> engine(new MixerAudioEngine(mainThread, files));
     Uint16 format = 0;
     Mix_QuerySpec(&engine->m_frequency, &format, &engine->m_outputChannels);
