@@ -117,3 +117,36 @@ TEST(AnalyticsNumberTest, ReadsWholeFiniteNumbersOnly) {
 }
 
 }  // namespace
+
+#include "host/AnalyticsForwardingService.h"
+#include "host/DesktopHost.h"
+
+namespace {
+
+TEST_F(AnalyticsTest, DesktopHostLogsForwardedCustomEvents) {
+    engine::HostBridge bridge(m_queue);
+    host::DesktopHostOptions options;
+    options.writableDirectory = m_folder / "host";
+    std::vector<std::string> hostLog;
+    options.log = [&](const std::string& line) { hostLog.push_back(line); };
+    auto desktop = host::createDesktopHost(options, bridge.getCallbackChannel());
+    bridge.setHost(desktop);
+    AnalyticsHandler::setServices(services(), "player-1");
+    AnalyticsHandler::initialize();
+    AnalyticsHandler::postCustomEvent("Spin", "12.5");
+    AnalyticsHandler::postCustomEvent("Level", {{"stars", "3"}});
+    auto* forwarding = dynamic_cast<host::AnalyticsForwardingService*>(
+        desktop->findService(AnalyticsHandler::ANALYTICS_RECEIVER));
+    ASSERT_NE(forwarding, nullptr);
+    EXPECT_EQ(forwarding->getForwarded(),
+              (std::vector<std::string>{"analytics event \"Spin\" value \"12.5\"",
+                                        "analytics event \"Level\" parameters {\"stars\":\"3\"}"}));
+    // The game's own start message is known to the host.
+    for (const auto& line : hostLog) {
+        EXPECT_EQ(line.find("does not know"), std::string::npos) << line;
+    }
+    AnalyticsHandler::destroyInstance();
+    settle();
+}
+
+}  // namespace

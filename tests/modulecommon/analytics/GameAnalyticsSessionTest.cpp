@@ -290,3 +290,69 @@ TEST_F(AnalyticsTest, WithoutSettingsEventsAreStoredButNothingIsSent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalyticsTest, EventsTheServiceRefusesAreDroppedAndTheRestCollected) {
+    auto& handler = startGame();
+    settle();
+    // An empty "event_id" is what a custom event without parameters carries; the service
+    // refuses that event and collects the others of the request.
+    handler.postEvent(GA_EVENT_DESIGN, {{"event_id", engine::Value(std::string())}});
+    handler.endSession();
+    settle();
+    const auto sent = m_collector.requests("events");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].status, 400);
+    ASSERT_EQ(sent[0].problems.size(), 1u);
+    EXPECT_EQ(sent[0].problems[0], "event 1: \"event_id\" is empty");
+    EXPECT_EQ(m_collector.collectedEvents().size(), 2u);
+    EXPECT_TRUE(storedSessions().empty()) << "sending the same events again gets the same answer";
+    EXPECT_EQ(logLinesContaining("refused events of session " + handler.getSessionId()), 1u);
+}
+
+TEST_F(AnalyticsTest, WrongSecretKeyIsRefusedAndNothingIsLost) {
+    GameAnalyticsServices wrongKey = services();
+    wrongKey.configurationValue = [this](const std::string& key) -> std::string {
+        if (key == "GA_BASE_URL") {
+            return m_collector.baseUrl();
+        }
+        return key == "GA_KEY" ? GAME_KEY : "not-the-secret";
+    };
+    m_handler = std::make_unique<GameAnalyticsHandler>(wrongKey);
+    m_handler->initGA("player-1");
+    settle();
+    const auto inits = m_collector.requests("init");
+    ASSERT_EQ(inits.size(), 1u);
+    EXPECT_FALSE(inits[0].signatureValid);
+    EXPECT_EQ(inits[0].status, 401);
+    EXPECT_FALSE(m_handler->isEnabled());
+    m_handler->endSession();
+    settle();
+    EXPECT_TRUE(m_collector.requests("events").empty());
+    EXPECT_EQ(storedSessions().size(), 1u);
+    for (const auto& line : m_log) {
+        EXPECT_EQ(line.find("not-the-secret"), std::string::npos) << line;
+    }
+
+    // The next run with the right key sends the stored session.
+    startGame();
+    settle();
+    m_handler->endSession();
+    settle();
+    EXPECT_EQ(m_collector.requests("events").size(), 2u);
+    EXPECT_TRUE(storedSessions().empty());
+}
+
+TEST_F(AnalyticsTest, StalledCollectorLeavesTheSessionStored) {
+    auto& handler = startGame();
+    settle();
+    // Longer than the client's whole-transfer limit of the fixture.
+    m_collector.queueEventsAnswer({200, "", std::chrono::milliseconds(8000), false});
+    handler.endSession();
+    settle(std::chrono::seconds(15));
+    EXPECT_EQ(storedSessions().size(), 1u);
+    EXPECT_GE(logLinesContaining("kept for the next session end"), 1u);
+}
+
+}  // namespace
