@@ -152,3 +152,8 @@ sLocalNotificationData parseNotificationRow(const engine::ValueMap& row) {
     }
     return rule;
 }
+
+std::string shortPlayerName(const std::string& playerId) {
+    constexpr std::size_t shown = 11;
+    return playerId.size() > shown ? playerId.substr(0, shown) + "..." : playerId;
+}

@@ -39,3 +39,6 @@ sLeaderboardData parseLeaderboardRow(const engine::ValueMap& row);
 // A backend row as a notification rule; each text key is localised as
 // "LEADERBOARD/NOTIFICATIONS/" + key.
 sLocalNotificationData parseNotificationRow(const engine::ValueMap& row);
+
+// A player id as a row shows it: up to 11 characters whole, a longer one cut to 11 plus "...".
+std::string shortPlayerName(const std::string& playerId);

@@ -8,6 +8,7 @@
 
 #include "engine/value/ValueJson.h"
 #include "game/modulecommon/CommonModuleUtils.h"
+#include "game/modulecommon/ConfigurationStorageHandler.h"
 #include "game/modulecommon/ModuleLog.h"
 
 namespace {
@@ -73,6 +74,29 @@ void ParseHandler::initialize(const std::string& appId, const std::string& restA
     self->m_headers = {"Content-Type: application/json", "X-Parse-Application-Id: " + appId,
                        "X-Parse-REST-API-Key: " + restApiKey};
     self->m_initialized = true;
+}
+
+bool ParseHandler::initializeFromConfiguration() {
+    auto* configuration = ConfigurationStorageHandler::getInstance();
+    const std::string root = configuration->getValueForKey(REST_ROOT_KEY);
+    const std::string appId = configuration->getValueForKey(APP_ID_KEY);
+    const std::string restKey = configuration->getValueForKey(REST_API_KEY_KEY);
+    setRestRoot(root);
+    initialize(appId, restKey);
+    std::string missing;
+    for (const auto& [key, value] :
+         {std::pair{REST_ROOT_KEY, &root}, {APP_ID_KEY, &appId}, {REST_API_KEY_KEY, &restKey}}) {
+        if (value->empty()) {
+            missing += missing.empty() ? key : std::string(", ") + key;
+        }
+    }
+    if (!missing.empty()) {
+        // Names only: the values are secrets.
+        modulecommon::logModuleLine("ParseHandler: build setting not set: " + missing +
+                                    "; the game runs on its packaged configuration");
+        return false;
+    }
+    return true;
 }
 
 bool ParseHandler::isInitialized() {

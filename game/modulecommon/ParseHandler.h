@@ -33,6 +33,15 @@ public:
     static void setRestRoot(const std::string& restRoot);
     static const std::string& getRestRoot();
 
+    // Build settings: the REST root and the two credentials the start-up passes on.
+    static constexpr const char* REST_ROOT_KEY = "PARSE_SERVER_URL";
+    static constexpr const char* APP_ID_KEY = "PARSE_APP_ID_DEVELOP";
+    static constexpr const char* REST_API_KEY_KEY = "PARSE_REST_API_KEY_DEVELOP";
+    // The root and the credentials from the configuration store (ConfigurationStorageHandler).
+    // False, logged, when the root or a credential is not set: requests then fail at once and
+    // every module runs on its packaged configuration.
+    static bool initializeFromConfiguration();
+
     // Header lines in order: content type, application id, REST key.
     static void initialize(const std::string& appId, const std::string& restApiKey);
     static bool isInitialized();

@@ -9,6 +9,7 @@
 #include "engine/threading/MainThreadQueue.h"
 #include "game/modulecommon/ConfigurationStorageHandler.h"
 #include "game/modulecommon/ModuleLog.h"
+#include "game/modulecommon/ParseHandler.h"
 #include "game/modulecommon/RemoteConfigurationCache.h"
 #include "host/ConfigurationStorageService.h"
 #include "host/DesktopHost.h"
@@ -146,6 +147,14 @@ TEST_F(ModuleFilesTest, BuildSettingsFromTheFileAndTheHost) {
     service->requestValueFromGame("NOT_SET", [&](std::string v) { answers.push_back(v); });
     queue.drain();
     EXPECT_EQ(answers, (std::vector<std::string>{"1.4.0", ""}));
+
+    // The backend credentials reach the client; the missing root is named, never a value.
+    EXPECT_FALSE(ParseHandler::initializeFromConfiguration());
+    ASSERT_FALSE(m_logLines.empty());
+    EXPECT_NE(m_logLines.back().find("PARSE_SERVER_URL"), std::string::npos) << m_logLines.back();
+    EXPECT_NE(m_logLines.back().find("PARSE_APP_ID_DEVELOP"), std::string::npos);
+    EXPECT_EQ(m_logLines.back().find("PARSE_REST_API_KEY_DEVELOP"), std::string::npos);
+    ParseHandler::destroyInstance();
 
     ConfigurationStorageHandler::destroyInstance();
     for (const auto& line : m_logLines) {

@@ -72,6 +72,12 @@ TEST(LeaderboardRulesTest, PostBodyMembersInOrderWithTheDateAndEscapedTexts) {
     LeaderboardHandler::destroyInstance();
 }
 
+TEST(LeaderboardRulesTest, LongPlayerNamesAreCutAfterElevenCharacters) {
+    EXPECT_EQ(shortPlayerName("abcdefghijk"), "abcdefghijk");
+    EXPECT_EQ(shortPlayerName("abcdefghijkl"), "abcdefghijk...");
+    EXPECT_EQ(shortPlayerName(""), "");
+}
+
 class LeaderboardBadAnswerTest : public ::testing::Test {
 protected:
     void SetUp() override {
