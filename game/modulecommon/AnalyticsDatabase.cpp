@@ -105,6 +105,11 @@ bool AnalyticsDatabase::ensureSchema() {
                                   nullptr, nullptr, &message);
     sqlite3_free(message);
     if (code == SQLITE_OK) {
+        // Every event rewrites its session's row on the main thread: a write-ahead log with
+        // normal syncing costs a fraction of a rollback journal's fsyncs, and a process killed
+        // mid-write still leaves every committed row whole.
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         m_schemaReady = true;
         succeeded();
         return true;
@@ -131,8 +136,10 @@ bool AnalyticsDatabase::recreateAfterDamage(const std::string& reason) {
         m_failing = true;
         return false;
     }
-    // A journal left beside the damaged file belongs to it, not to the fresh database.
-    fs::remove(m_path + "-journal", error);
+    // Journals left beside the damaged file belong to it, not to the fresh database.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        fs::remove(m_path + suffix, error);
+    }
     m_quarantinedPath = target;
     m_log(m_path + ": " + reason + "; moved to " + target + " and a new database started");
     if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
