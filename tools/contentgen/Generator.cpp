@@ -15,6 +15,7 @@
 #include "engine/files/AtomicFile.h"
 #include "engine/json/ConfigReader.h"
 #include "tools/contentgen/Painter.h"
+#include "tools/contentgen/Sheets.h"
 #include "tools/contentgen/Synth.h"
 #include "tools/contentgen/TileArt.h"
 #include "tools/contentgen/UiArt.h"
@@ -35,24 +36,6 @@ struct PictureEntry {
     int itemKey = 0;
 };
 
-// A level's symbols packed into one texture with a property list naming each frame the way the
-// reels and the pay table look them up ("%d_item.png" by ItemKey, and the "Gem_big.png"
-// fallback).
-struct SheetFrame {
-    std::string name;
-    int column = 0;
-    int row = 0;
-};
-
-struct SheetEntry {
-    std::string plist;    // relative to the class folder
-    std::string texture;  // beside the plist
-    int cell = 0;         // design units, a tile plus its padding
-    int padding = 0;
-    std::vector<SheetFrame> frames;
-};
-
-constexpr int SHEET_COLUMNS = 4;
 constexpr const char* FALLBACK_SYMBOL = "Gem_big.png";
 
 struct Size {
@@ -124,7 +107,7 @@ bool isSafeFileStem(const std::string& name) {
 }
 
 std::string manifestJson(const std::vector<PictureEntry>& pictures,
-                         const std::vector<SheetEntry>& sheets,
+                         const std::vector<SpriteSheet>& sheets,
                          const std::vector<SynthSound>& sounds) {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
@@ -205,7 +188,7 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
         w.Key("kind");
         w.String(sound.music ? "music" : "effect");
         w.Key("loop");
-        w.Bool(sound.music);
+        w.Bool(sound.loop);
         w.Key("seconds");
         w.Double(std::round(sound.seconds() * 1e6) / 1e6);
         w.Key("sampleRate");
@@ -221,96 +204,28 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
-std::string rectText(int x, int y, int w, int h) {
-    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
-           std::to_string(h) + "}}";
-}
-
-// Format 2 of the sheet property lists: frame, offset, rotated, source rectangle and size.
-std::string sheetPlist(const SheetEntry& sheet, double scale) {
-    const int cell = static_cast<int>(std::lround(sheet.cell * scale));
-    const int pad = static_cast<int>(std::lround(sheet.padding * scale));
-    const int size = cell - 2 * pad;
-    const int rows = static_cast<int>((sheet.frames.size() + SHEET_COLUMNS - 1) / SHEET_COLUMNS);
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
-    for (const auto& frame : sheet.frames) {
-        out += "    <key>" + frame.name + "</key>\n    <dict>\n";
-        out += "      <key>frame</key><string>" +
-               rectText(frame.column * cell + pad, frame.row * cell + pad, size, size) +
-               "</string>\n";
-        out += "      <key>offset</key><string>{0,0}</string>\n";
-        out += "      <key>rotated</key><false/>\n";
-        out +=
-            "      <key>sourceColorRect</key><string>" + rectText(0, 0, size, size) + "</string>\n";
-        out += "      <key>sourceSize</key><string>{" + std::to_string(size) + "," +
-               std::to_string(size) + "}</string>\n    </dict>\n";
-    }
-    out += "  </dict>\n  <key>metadata</key>\n  <dict>\n";
-    out += "    <key>format</key><integer>2</integer>\n";
-    out += "    <key>size</key><string>{" + std::to_string(SHEET_COLUMNS * cell) + "," +
-           std::to_string(rows * cell) + "}</string>\n";
-    out += "    <key>textureFileName</key><string>" + fs::path(sheet.texture).filename().string() +
-           "</string>\n  </dict>\n</dict>\n</plist>\n";
-    return out;
-}
-
-void addSheet(const LevelTiles& level, int tileSize, const std::vector<UiPicture>& ui,
-              std::vector<PictureEntry>& entries,
-              std::vector<std::function<void(Painter&, double, double)>>& draws,
-              std::vector<SheetEntry>& sheets, std::vector<std::string>& errors) {
-    SheetEntry sheet;
-    const std::string folder = "tiles/" + level.level + "/";
-    sheet.plist = folder + "tiles.plist";
-    sheet.texture = folder + "tiles.png";
-    sheet.padding = std::max(1, tileSize / 32);
-    sheet.cell = tileSize + 2 * sheet.padding;
-    std::vector<std::function<void(Painter&, double)>> cellDraws;
-    std::set<std::string> names;
-    auto addFrame = [&](const std::string& name, std::function<void(Painter&, double)> draw) {
-        if (!names.insert(name).second) {
-            errors.push_back(level.level + ": ItemKey frame \"" + name +
-                             "\" is used by more than one tile; the first is kept");
-            return;
-        }
-        const int index = static_cast<int>(sheet.frames.size());
-        sheet.frames.push_back({name, index % SHEET_COLUMNS, index / SHEET_COLUMNS});
-        cellDraws.push_back(std::move(draw));
-    };
+// A level's symbols as one sheet, named the way the reels and the pay table look them up
+// ("%d_item.png" by ItemKey, and the "Gem_big.png" fallback).
+std::vector<UiPicture> tileFrames(const LevelTiles& level, int tileSize,
+                                  const std::vector<UiPicture>& ui) {
+    std::vector<UiPicture> frames;
     for (const auto& tile : level.tiles) {
         std::string name = tile.name;
-        addFrame(std::to_string(tile.itemKey) + "_item.png",
-                 [name](Painter& p, double size) { drawTile(p, name, size); });
+        frames.push_back({std::to_string(tile.itemKey) + "_item.png", tileSize, tileSize,
+                          [name](Painter& p, double w, double) { drawTile(p, name, w); }});
     }
     for (const auto& picture : ui) {
         if (picture.name == FALLBACK_SYMBOL) {
             auto draw = picture.draw;
             const double w = picture.width, h = picture.height;
-            addFrame(FALLBACK_SYMBOL, [draw, w, h](Painter& p, double size) {
-                cairo_scale(p.cr(), size / w, size / h);
-                draw(p, w, h);
-            });
+            frames.push_back({FALLBACK_SYMBOL, tileSize, tileSize,
+                              [draw, w, h](Painter& p, double size, double) {
+                                  cairo_scale(p.cr(), size / w, size / h);
+                                  draw(p, w, h);
+                              }});
         }
     }
-    const int rows = static_cast<int>((sheet.frames.size() + SHEET_COLUMNS - 1) / SHEET_COLUMNS);
-    entries.push_back(
-        {sheet.texture, "sheet", SHEET_COLUMNS * sheet.cell, rows * sheet.cell, level.level});
-    const SheetEntry layout = sheet;
-    draws.push_back([layout, cellDraws, tileSize](Painter& p, double, double) {
-        for (std::size_t i = 0; i < layout.frames.size(); ++i) {
-            p.save();
-            cairo_translate(p.cr(), layout.frames[i].column * layout.cell + layout.padding,
-                            layout.frames[i].row * layout.cell + layout.padding);
-            cairo_rectangle(p.cr(), 0, 0, tileSize, tileSize);
-            cairo_clip(p.cr());
-            cellDraws[i](p, tileSize);
-            p.restore();
-        }
-    });
-    sheets.push_back(std::move(sheet));
+    return frames;
 }
 
 }  // namespace
@@ -370,7 +285,8 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
         entries.push_back({"ui/" + picture.name, "ui", picture.width, picture.height});
     }
     std::vector<std::function<void(Painter&, double, double)>> draws;
-    std::vector<SheetEntry> sheets;
+    std::vector<SpriteSheet> sheets;
+    std::vector<std::string> sheetLevels;  // "" for the screens' own sheets
     for (const auto& picture : ui) {
         draws.push_back(picture.draw);
     }
@@ -386,11 +302,25 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
             draws.push_back([name](Painter& p, double w, double) { drawTile(p, name, w); });
         }
         if (!level.tiles.empty()) {
-            addSheet(level, options.tileSize, ui, entries, draws, sheets, result.errors);
+            sheets.push_back(packSheet("tiles/" + level.level + "/tiles",
+                                       tileFrames(level, options.tileSize, ui),
+                                       (fs::path(levelDir) / "LevelConfig.json").string() +
+                                           " (two tiles share an ItemKey)",
+                                       result.errors));
+            sheetLevels.push_back(level.level);
         }
     }
     std::vector<PictureEntry> written;
-    std::vector<SheetEntry> writtenSheets;
+    for (const auto& [name, frames] : namedSheets()) {
+        sheets.push_back(packSheet(name, frames, name + ".plist", result.errors));
+        sheetLevels.push_back("");
+    }
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const SpriteSheet sheet = sheets[i];
+        entries.push_back({sheet.texture, "sheet", sheet.width, sheet.height, sheetLevels[i]});
+        draws.push_back([sheet](Painter& p, double, double) { drawSheet(sheet, p); });
+    }
+    std::vector<SpriteSheet> writtenSheets;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         bool all = true;
         for (const auto& rc : resolutionClasses()) {

@@ -145,7 +145,7 @@ std::vector<float> musicLoop(double bpm, int bars, int root, Wave lead, double b
 std::vector<SynthSound> synthesiseSounds() {
     std::vector<SynthSound> sounds;
     auto effect = [&](const std::string& name, double seconds, const std::vector<Note>& notes) {
-        sounds.push_back({name, false, render(notes, seconds)});
+        sounds.push_back({name, false, false, render(notes, seconds)});
     };
     effect("btn-click", 0.08,
            {{0, 0.06, 1800, 900, Wave::Sine, 0.6, 0.001, 0.03},
@@ -207,8 +207,63 @@ std::vector<SynthSound> synthesiseSounds() {
            {{0, 0.12, midi(88), midi(88), Wave::Square, 0.3, 0.002, 0.05},
             {0.08, 0.3, midi(93), midi(93), Wave::Square, 0.3, 0.002, 0.2}});
     effect("fx-star-update", 0.15, {{0, 0.13, midi(91), midi(98), Wave::Sine, 0.4, 0.002, 0.06}});
-    sounds.push_back({"reelspin2", true, musicLoop(128, 4, 67, Wave::Square, 1.0)});
-    sounds.push_back({"homescreen-music", true, musicLoop(100, 8, 60, Wave::Triangle, 0.6)});
+    // Celebrations and bonus games.
+    auto fanfare = [](int root, double step, Wave wave) {
+        std::vector<Note> n =
+            arpeggio(0, step, {root, root + 4, root + 7, root + 12}, wave, 0.3, 0.5);
+        for (int interval : {0, 4, 7, 12}) {
+            double f = midi(root + 12 + interval);
+            n.push_back({step * 4, 1.0, f, f, Wave::Triangle, 0.18, 0.01, 0.5});
+        }
+        return n;
+    };
+    effect("Big_Win_Start_Sound", 1.6, fanfare(67, 0.1, Wave::Square));
+    effect("Mega_Win_Start_Sound", 1.7, fanfare(69, 0.09, Wave::Saw));
+    effect("Tovalune_Win_Start_Sound", 1.8, fanfare(72, 0.08, Wave::Saw));
+    effect("Tovalune_Win_SingleFirework_Sound", 1.0,
+           {{0, 0.5, 300, 2400, Wave::Noise, 0.15, 0.05, 0.1},
+            {0.5, 0.45, 4000, 4000, Wave::Noise, 0.5, 0.001, 0.4},
+            {0.5, 0.4, 120, 60, Wave::Sine, 0.6, 0.001, 0.3}});
+    effect("Big_win_Mega_Win_Finish_Sound", 1.0,
+           arpeggio(0, 0.07, {96, 91, 88, 84, 79, 76}, Wave::Sine, 0.3, 0.5));
+    effect("5_of_a_Kind_Sound", 1.3,
+           arpeggio(0, 0.13, {72, 74, 76, 79, 84}, Wave::Square, 0.3, 0.6));
+    effect("All_Wins_Disapear_Sound", 0.5, {{0, 0.45, 1400, 300, Wave::Triangle, 0.4, 0.005, 0.2}});
+    effect("HiddenSelection_Appearance_Sound_ Mono", 0.8,
+           arpeggio(0, 0.05, {84, 88, 91, 96, 100, 103}, Wave::Sine, 0.25, 0.5));
+    effect("HiddenSelection_ChestsTransformToBW_Sound_Mono", 0.7,
+           {{0, 0.65, 900, 200, Wave::Saw, 0.3, 0.01, 0.3}});
+    effect("HiddenSelection_OpenChest_Sound_Mono", 0.7,
+           {{0, 0.2, 150, 110, Wave::Saw, 0.3, 0.01, 0.1},
+            {0.2, 0.45, midi(91), midi(91), Wave::Sine, 0.3, 0.002, 0.3},
+            {0.26, 0.4, midi(96), midi(96), Wave::Sine, 0.25, 0.002, 0.3}});
+    effect("HiddenSelection_Disappear_Sound_Mono", 0.5,
+           {{0, 0.45, 3000, 3000, Wave::Noise, 0.35, 0.002, 0.4},
+            {0, 0.3, 500, 150, Wave::Sine, 0.3, 0.002, 0.2}});
+    effect("HigherWin_Sound", 0.8, arpeggio(0, 0.08, {72, 79, 84, 91}, Wave::Triangle, 0.35, 0.4));
+    effect("IconFlip_Sound", 0.2, {{0, 0.18, 1800, 500, Wave::Noise, 0.3, 0.01, 0.1}});
+    effect("NumbersWin_Sound", 0.7,
+           {{0, 0.3, midi(88), midi(88), Wave::Sine, 0.4, 0.002, 0.2},
+            {0.15, 0.5, midi(93), midi(93), Wave::Sine, 0.4, 0.002, 0.3}});
+    effect("PickAnObject_Win_Sound", 1.0,
+           arpeggio(0, 0.1, {76, 79, 84, 88, 91}, Wave::Square, 0.25, 0.5));
+    effect("Counter_Finish", 0.8,
+           {{0, 0.75, midi(84), midi(84), Wave::Triangle, 0.35, 0.002, 0.4},
+            {0, 0.75, midi(91), midi(91), Wave::Sine, 0.25, 0.002, 0.4}});
+    effect("wheel-click", 0.04, {{0, 0.03, 2500, 1200, Wave::Square, 0.4, 0.001, 0.015}});
+    {
+        // Played looping while a prize counts up: ticks spaced evenly across the loop.
+        std::vector<Note> ticks;
+        for (int i = 0; i < 8; ++i) {
+            ticks.push_back({i * 0.0625, 0.03, 2200, 2000, Wave::Triangle, 0.35, 0.001, 0.015});
+        }
+        sounds.push_back({"Counter_Start", false, true, render(ticks, 0.5, true)});
+    }
+    sounds.push_back({"reelspin2", true, true, musicLoop(128, 4, 67, Wave::Square, 1.0)});
+    sounds.push_back({"homescreen-music", true, true, musicLoop(100, 8, 60, Wave::Triangle, 0.6)});
+    sounds.push_back({"magi_bg_sound", true, true, musicLoop(110, 8, 62, Wave::Sine, 0.5)});
+    sounds.push_back(
+        {"Bonus_Game_Pick_An_Object_Bg", true, true, musicLoop(120, 8, 65, Wave::Triangle, 0.8)});
     return sounds;
 }
 

@@ -8,10 +8,11 @@ namespace contentgen {
 constexpr int SAMPLE_RATE = 44100;
 
 // One generated sound: its name (the game's sound name, without extension), mono samples in
-// -1..1, and whether it is a seamless music loop.
+// -1..1, whether it is music and whether it loops seamlessly.
 struct SynthSound {
     std::string name;
     bool music = false;
+    bool loop = false;  // seamless: the end runs into the start
     std::vector<float> samples;
     double seconds() const { return static_cast<double>(samples.size()) / SAMPLE_RATE; }
 };

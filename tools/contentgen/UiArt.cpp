@@ -290,7 +290,90 @@ void levelButton(Painter& p, double w, double h, const std::string& title, bool 
     p.lettering(title, w / 2, h * 0.82, h * 0.14, w * 0.86, hex(0xffffff), CREAM, hex(0x10204a));
 }
 
+// A playing card of the bonus game: a cream face with a gold frame where the prize is shown.
+void cardFace(Painter& p, double w, double h, const Rgb& accent) {
+    const double r = w * 0.1;
+    p.roundedRect(w * 0.03, h * 0.02, w * 0.94, h * 0.96, r);
+    p.fillVertical(0, h, {{0, hex(0xfffdf2)}, {1, hex(0xf1e2b8)}});
+    p.stroke(GOLD, w * 0.05);
+    p.stroke(GOLD_DARK, w * 0.015);
+    cairo_new_path(p.cr());
+    p.roundedRect(w * 0.12, h * 0.1, w * 0.76, h * 0.8, r * 0.6);
+    p.stroke({accent.r, accent.g, accent.b, 0.5}, w * 0.02);
+    cairo_new_path(p.cr());
+    for (double y : {0.16, 0.84}) {
+        p.star(w * 0.5, h * y, w * 0.07, w * 0.03, 5);
+        p.fillSolid(accent);
+        cairo_new_path(p.cr());
+    }
+}
+
+// Its back: a jewel-toned pattern with a star emblem, one colour per stage.
+void cardBack(Painter& p, double w, double h, const Rgb& colour) {
+    const double r = w * 0.1;
+    p.roundedRect(w * 0.03, h * 0.02, w * 0.94, h * 0.96, r);
+    p.fillVertical(0, h, {{0, lighter(colour, 0.25)}, {1, darker(colour, 0.4)}});
+    p.stroke(GOLD, w * 0.05);
+    p.stroke(GOLD_DARK, w * 0.015);
+    cairo_new_path(p.cr());
+    cairo_save(p.cr());
+    p.roundedRect(w * 0.1, h * 0.07, w * 0.8, h * 0.86, r * 0.6);
+    cairo_clip(p.cr());
+    for (int i = -6; i < 12; ++i) {  // diagonal lattice
+        cairo_move_to(p.cr(), i * w * 0.16, 0);
+        cairo_line_to(p.cr(), i * w * 0.16 + h, h);
+        cairo_move_to(p.cr(), i * w * 0.16, h);
+        cairo_line_to(p.cr(), i * w * 0.16 + h, 0);
+    }
+    p.stroke({1, 1, 1, 0.12}, w * 0.02);
+    cairo_new_path(p.cr());
+    cairo_restore(p.cr());
+    p.glow(w / 2, h / 2, w * 0.4, {1, 0.9, 0.5, 0.5});
+    p.star(w / 2, h / 2, w * 0.26, w * 0.11, 5);
+    p.fillRadial(w / 2, h / 2, w * 0.26, {{0, hex(0xfffbe0)}, {0.5, GOLD}, {1, hex(0xb87400)}});
+    p.stroke(GOLD_DARK, w * 0.02);
+    cairo_new_path(p.cr());
+}
+
+void higherWinBadge(Painter& p, double w, double h) {
+    p.glow(w / 2, h / 2, w * 0.5, {1, 0.9, 0.4, 0.6});
+    p.polygon({{w * 0.5, h * 0.08},
+               {w * 0.86, h * 0.45},
+               {w * 0.64, h * 0.45},
+               {w * 0.64, h * 0.62},
+               {w * 0.36, h * 0.62},
+               {w * 0.36, h * 0.45},
+               {w * 0.14, h * 0.45}});
+    p.fillVertical(h * 0.08, h * 0.62, {{0, hex(0x8dff7a)}, {1, hex(0x1f9a2a)}});
+    p.stroke(hex(0x0b4a16), w * 0.025);
+    cairo_new_path(p.cr());
+    p.lettering("HIGHER", w / 2, h * 0.74, h * 0.13, w * 0.9, hex(0xffffff), CREAM, hex(0x0b4a16));
+    p.lettering("WIN", w / 2, h * 0.9, h * 0.13, w * 0.9, hex(0xfff6a0), hex(0xffa800),
+                hex(0x4a1600));
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::vector<UiPicture>>> namedSheets() {
+    std::vector<UiPicture> cards;
+    const unsigned stageColours[] = {0x7b2fbe, 0x1f6fd0, 0xc8102e};
+    for (int stage = 0; stage < 3; ++stage) {
+        Rgb colour = hex(stageColours[stage]);
+        cards.push_back({"bonusgame1_" + std::to_string(stage) + "1.png", 180, 240,
+                         [colour](Painter& p, double w, double h) { cardFace(p, w, h, colour); }});
+        cards.push_back({"bonusgame1_" + std::to_string(stage) + "2.png", 180, 240,
+                         [colour](Painter& p, double w, double h) { cardBack(p, w, h, colour); }});
+    }
+    cards.push_back({"bonusgame1_higherwin.png", 140, 140, higherWinBadge});
+    std::vector<UiPicture> daily;
+    for (const auto& picture : uiPictures()) {
+        if (picture.name.rfind("daily_bonus_", 0) == 0 ||
+            picture.name == "consecutiveDay_coin.png") {
+            daily.push_back(picture);
+        }
+    }
+    return {{"MagiLairBonus", cards}, {"consecutiveDay", daily}};
+}
 
 void drawTileLikeSeven(Painter& p, double size) {
     p.glow(size * 0.5, size * 0.5, size * 0.5, {1, 0.85, 0.2, 0.5});

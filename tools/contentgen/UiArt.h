@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/contentgen/Painter.h"
@@ -20,5 +21,9 @@ struct UiPicture {
 // Every UI picture: buttons in three states, panels, popups, coins, gems, stars, the reel
 // background and the celebration art.
 std::vector<UiPicture> uiPictures();
+
+// The sprite sheets the screens load by name ("MagiLairBonus" for the card game's cards,
+// "consecutiveDay" for the daily bonus), each with the frames it must hold.
+std::vector<std::pair<std::string, std::vector<UiPicture>>> namedSheets();
 
 }  // namespace contentgen

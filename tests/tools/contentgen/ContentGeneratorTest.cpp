@@ -132,7 +132,12 @@ TEST_F(GeneratedContentTest, EveryTileOfThePackagedLevelHasADrawnSymbol) {
 
 TEST_F(GeneratedContentTest, TileSheetNamesEveryItemKeyFrameInsideItsTexture) {
     ASSERT_TRUE(s_manifest.IsObject());
-    ASSERT_EQ(s_manifest["sheets"].Size(), 1u);
+    std::set<std::string> sheets;
+    for (const auto& sheet : s_manifest["sheets"].GetArray()) {
+        sheets.insert(sheet["name"].GetString());
+    }
+    EXPECT_EQ(sheets, (std::set<std::string>{"tiles/level0/tiles.plist", "MagiLairBonus.plist",
+                                             "consecutiveDay.plist"}));
     engine::FileUtils files;
     for (const auto& rc : contentgen::resolutionClasses()) {
         const fs::path folder = CONTENT_DIR / "gfx" / rc.name / "tiles/level0";
@@ -160,6 +165,26 @@ TEST_F(GeneratedContentTest, TileSheetNamesEveryItemKeyFrameInsideItsTexture) {
             EXPECT_LE(y + h, texture->height) << rc.name << " " << name;
         }
         EXPECT_EQ(sheet->at("metadata").asValueMap().at("textureFileName").asString(), "tiles.png");
+    }
+}
+
+TEST_F(GeneratedContentTest, SheetsTheScreensLoadByNameHoldTheirFrames) {
+    engine::FileUtils files;
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"MagiLairBonus.plist",
+         {"bonusgame1_01.png", "bonusgame1_02.png", "bonusgame1_11.png", "bonusgame1_12.png",
+          "bonusgame1_21.png", "bonusgame1_22.png", "bonusgame1_higherwin.png"}},
+        {"consecutiveDay.plist", {"daily_bonus_coins.png", "daily_bonus_gems.png"}}};
+    for (const auto& rc : contentgen::resolutionClasses()) {
+        for (const auto& [plist, frames] : expected) {
+            const fs::path path = CONTENT_DIR / "gfx" / rc.name / plist;
+            std::string error;
+            auto sheet = files.getValueMapFromFile(path.string(), &error);
+            ASSERT_TRUE(sheet) << error;
+            for (const auto& frame : frames) {
+                EXPECT_TRUE(sheet->at("frames").asValueMap().count(frame)) << path << " " << frame;
+            }
+        }
     }
 }
 
@@ -282,7 +307,9 @@ TEST_F(GeneratorRunTest, BrokenAndUnsafeLevelsAreReportedAndTheRestIsWritten) {
     EXPECT_NE(errors.find("Tiles[2].ItemKey"), std::string::npos) << errors;
     EXPECT_NE(errors.find("no-such-level/LevelConfig.json: cannot be read"), std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("unsafe-level: ItemKey frame \"4_item.png\""), std::string::npos)
+    EXPECT_NE(errors.find("unsafe-level/LevelConfig.json (two tiles share an ItemKey): frame "
+                          "\"4_item.png\" is named twice"),
+              std::string::npos)
         << errors;
     EXPECT_TRUE(fs::exists(m_out / "gfx/HD/tiles/unsafe-level/tiles.plist"));
     // Nothing is written outside the output folder, and the good tiles are drawn.
