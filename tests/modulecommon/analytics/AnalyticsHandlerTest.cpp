@@ -1,6 +1,12 @@
 #include "game/modulecommon/AnalyticsHandler.h"
 
+#include <fstream>
+
 #include "engine/bridge/HostBridge.h"
+#include "engine/files/FileUtils.h"
+#include "engine/files/PropertyList.h"
+#include "host/AnalyticsForwardingService.h"
+#include "host/DesktopHost.h"
 #include "tests/modulecommon/analytics/AnalyticsTestFixture.h"
 
 namespace {
@@ -118,9 +124,6 @@ TEST(AnalyticsNumberTest, ReadsWholeFiniteNumbersOnly) {
 
 }  // namespace
 
-#include "host/AnalyticsForwardingService.h"
-#include "host/DesktopHost.h"
-
 namespace {
 
 TEST_F(AnalyticsTest, DesktopHostLogsForwardedCustomEvents) {
@@ -147,6 +150,52 @@ TEST_F(AnalyticsTest, DesktopHostLogsForwardedCustomEvents) {
     }
     AnalyticsHandler::destroyInstance();
     settle();
+}
+
+}  // namespace
+
+namespace {
+
+// The running game's wiring: keys and the probe address from the host's build settings, the
+// user id from the host's device identifier, the database in the writable folder.
+TEST_F(AnalyticsTest, GameServicesComeFromTheHostAndTheWritableFolder) {
+    engine::ValueMap settings;
+    settings["GA_BASE_URL"] = engine::Value(m_collector.baseUrl());
+    settings["GA_KEY"] = engine::Value(GAME_KEY);
+    settings["GA_SECRET_KEY"] = engine::Value(SECRET_KEY);
+    settings["CONNECTIVITY_PROBE_URL"] = engine::Value(m_collector.baseUrl() + "probe");
+    std::filesystem::create_directories(m_folder / "host");
+    std::ofstream(m_folder / "host" / "Settings.plist")
+        << engine::serializePropertyList(engine::Value(settings), engine::PropertyListFormat::Xml);
+    engine::HostBridge bridge(m_queue);
+    host::DesktopHostOptions options;
+    options.writableDirectory = m_folder / "host";
+    options.settingsFile = m_folder / "host" / "Settings.plist";
+    options.log = [](const std::string&) {};
+    bridge.setHost(host::createDesktopHost(options, bridge.getCallbackChannel()));
+    auto& files = engine::FileUtils::getInstance();
+    files.setWritablePath(m_folder.string());
+    services();  // makes the fixture's HTTP client and store
+
+    AnalyticsHandler::useGameServices(*m_http, *m_store);
+    AnalyticsHandler::initialize();
+    auto* handler = AnalyticsHandler::getGameAnalyticsHandler();
+    ASSERT_TRUE(handler && handler->isInitialized());
+    while (handler->getRequestsInFlight() > 0) {
+        m_queue.drain();
+    }
+    ASSERT_TRUE(handler->isEnabled());
+    AnalyticsHandler::endGameAnalyticsSession();
+    while (handler->getRequestsInFlight() > 0) {
+        m_queue.drain();
+    }
+    const auto sent = m_collector.requests("events");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].problems.empty()) << sent[0].problems.front();
+    const auto events = parse(sent[0].body);
+    EXPECT_EQ(events[0]["user_id"].GetStringLength(), 36u) << "the host's device identifier";
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "GA_events.db3"));
+    AnalyticsHandler::destroyInstance();
 }
 
 }  // namespace
