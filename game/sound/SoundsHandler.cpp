@@ -32,8 +32,8 @@ SoundsHandler& SoundsHandler::getInstance() {
     if (!s_instance) {
         auto storage =
             std::make_shared<UserDefaultsDataStorageManager>(engine::KeyValueStore::getInstance());
-        s_instance = std::make_unique<SoundsHandler>(engine::AudioEngine::getInstance(),
-                                                     engine::FileUtils::getInstance(), storage);
+        s_instance =
+            std::make_unique<SoundsHandler>(nullptr, engine::FileUtils::getInstance(), storage);
     }
     return *s_instance;
 }
@@ -46,7 +46,7 @@ void SoundsHandler::initialize() {
     getInstance().addResourceSearchPathAndPreload();
 }
 
-SoundsHandler::SoundsHandler(engine::IAudioEngine& audio, engine::FileUtils& files,
+SoundsHandler::SoundsHandler(engine::IAudioEngine* audio, engine::FileUtils& files,
                              std::shared_ptr<IDataStorageManager> storage,
                              const std::string& platform)
     : m_audio(audio), m_files(files), m_storage(std::move(storage)) {
@@ -59,9 +59,13 @@ SoundsHandler::SoundsHandler(engine::IAudioEngine& audio, engine::FileUtils& fil
     m_audioFormat = row->second;
 }
 
+engine::IAudioEngine& SoundsHandler::audio() const {
+    return m_audio ? *m_audio : engine::AudioEngine::getInstance();
+}
+
 SoundsHandler::~SoundsHandler() {
     // The sounds' finish actions hold references; stopping the player lets them go.
-    m_audio.stopAll();
+    audio().stopAll();
     m_sfxSounds.clear();
     m_musicSounds.clear();
 }
@@ -155,7 +159,7 @@ int SoundsHandler::_playNamed(const std::string& name, SoundList& list,
     if (file.empty()) {
         return engine::INVALID_AUDIO_ID;
     }
-    engine::RefPtr<Sound> sound = Sound::create(file, this, &m_audio);
+    engine::RefPtr<Sound> sound = Sound::create(file, this, m_audio);
     return _playSound(sound.get(), list, channel, loop, volume);
 }
 
@@ -303,7 +307,7 @@ void SoundsHandler::_preload(const std::vector<std::string>& names,
             }
             continue;
         }
-        m_audio.preload(file, [&done, &file](bool success) {
+        audio().preload(file, [&done, &file](bool success) {
             if (done) {
                 done(file, success);
             }
@@ -334,7 +338,7 @@ void SoundsHandler::_uncache(const std::vector<std::string>& names, const SoundL
             }
         }
         if (!playing) {
-            m_audio.uncache(file);
+            audio().uncache(file);
         }
     }
 }

@@ -47,8 +47,9 @@ public:
     // Adds the module's resource folder to the search paths and preloads the common effects.
     static void initialize();
 
-    // `audio` and `files` must outlive the service.
-    SoundsHandler(engine::IAudioEngine& audio, engine::FileUtils& files,
+    // `audio` and `files` must outlive the service. A null `audio` means the process-wide
+    // player, looked up at each use, so a backend set later takes over.
+    SoundsHandler(engine::IAudioEngine* audio, engine::FileUtils& files,
                   std::shared_ptr<IDataStorageManager> storage,
                   const std::string& platform = DEVICE_PLATFORM);
     ~SoundsHandler() override;
@@ -122,7 +123,9 @@ private:
 
     static std::unique_ptr<SoundsHandler> s_instance;
 
-    engine::IAudioEngine& m_audio;
+    engine::IAudioEngine& audio() const;
+
+    engine::IAudioEngine* m_audio;
     engine::FileUtils& m_files;
     SoundList m_sfxSounds;
     SoundList m_musicSounds;

@@ -24,15 +24,15 @@ class SoundsHandlerMixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        m_storePath = fs::temp_directory_path() /
-                      ("sounds-mixer-" + std::to_string(getpid()) + ".json");
+        m_storePath =
+            fs::temp_directory_path() / ("sounds-mixer-" + std::to_string(getpid()) + ".json");
         m_files.setSearchPaths({std::string(SLOTS_CONTENT_DIR) + "/sfx"});
         std::string error;
         m_audio = engine::MixerAudioEngine::create(m_queue, &m_files, &error);
         ASSERT_TRUE(m_audio) << error;
         m_store = std::make_unique<engine::KeyValueStore>(m_storePath.string());
         m_handler = std::make_unique<SoundsHandler>(
-            *m_audio, m_files, std::make_shared<UserDefaultsDataStorageManager>(*m_store));
+            m_audio.get(), m_files, std::make_shared<UserDefaultsDataStorageManager>(*m_store));
     }
     void TearDown() override {
         m_handler.reset();

@@ -51,7 +51,7 @@ protected:
     }
     SoundsHandler& handler(const std::string& platform = "default") {
         if (!m_handler) {
-            m_handler = std::make_unique<SoundsHandler>(m_audio, m_files, m_storage, platform);
+            m_handler = std::make_unique<SoundsHandler>(&m_audio, m_files, m_storage, platform);
         }
         return *m_handler;
     }
@@ -322,6 +322,26 @@ TEST_F(SoundsHandlerTest, InitializeAddsTheModuleFolderAndPreloadsTheCommonEffec
     EXPECT_NE(paths.back().find(SoundsHandler::RESOURCES_FOLDER), std::string::npos);
     EXPECT_TRUE(m_audio.isCached(dataFile("btn-click.ogg")));
     EXPECT_TRUE(m_audio.isCached(dataFile("fx-popup.wav")));
+}
+
+TEST_F(SoundsHandlerTest, WithoutAPlayerOfItsOwnItFollowsTheProcessWidePlayer) {
+    SoundsHandler handler(nullptr, m_files, m_storage, "default");
+    auto first = std::make_unique<engine::SilentAudioEngine>(&m_files);
+    engine::SilentAudioEngine* firstPlayer = first.get();
+    engine::AudioEngine::setInstance(std::move(first));
+    handler.playMusic("homescreen-music");
+    EXPECT_EQ(firstPlayer->getInstanceCount(), 1u);
+    handler.stopAll();
+    // A backend set after the service started (sound output once the window is up).
+    auto second = std::make_unique<engine::SilentAudioEngine>(&m_files);
+    engine::SilentAudioEngine* secondPlayer = second.get();
+    engine::AudioEngine::setInstance(std::move(second));
+    int id = handler.playSfx("fx-popup");
+    ASSERT_NE(id, engine::INVALID_AUDIO_ID);
+    EXPECT_EQ(secondPlayer->getInstanceCount(), 1u);
+    secondPlayer->advance(1.0f);
+    EXPECT_TRUE(handler.getSfxSounds().empty());
+    engine::AudioEngine::setInstance(nullptr);
 }
 
 }  // namespace
