@@ -8,6 +8,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/sdl2/OffscreenRenderer.h"
+#include "engine/render/sdl2/SdlRenderDevice.h"
 
 namespace engine {
 namespace {
@@ -58,20 +59,66 @@ TEST_F(OffscreenDeviceTest, FillsAndTexturesLandOnTheirPixelsYUp) {
 TEST_F(OffscreenDeviceTest, UnchangedTexturesUploadOnceAndChangedOnesAgain) {
     Canvas& canvas = renderer->getCanvas();
     RefPtr<Texture> texture = Texture::create(Image::filled(4, 4, 255, 0, 0, 255), "red");
-    auto drawFrame = [&] {
+    auto drawFrame = [&](float size) {
         canvas.beginFrame(Color4B{0, 0, 0, 255});
-        canvas.drawTexture(*texture, TextureRegion{Rect(0, 0, 4, 4), false}, Rect(0, 0, 8, 8),
+        canvas.drawTexture(*texture, TextureRegion{Rect(0, 0, 4, 4), false}, Rect(0, 0, size, size),
                            AffineTransform::identity(), Color4B{255, 255, 255, 255});
         canvas.endFrame();
     };
+    SdlRenderDevice& device = renderer->getDevice();
     for (int i = 0; i < 5; ++i) {
-        drawFrame();
+        drawFrame(4);
     }
-    EXPECT_EQ(renderer->getDevice().getStats().textureUploads, 1u);
+    EXPECT_EQ(device.getStats().textureUploads, 1u);
     texture->updateImage(Image::filled(4, 4, 0, 255, 0, 255));
-    drawFrame();
-    EXPECT_EQ(renderer->getDevice().getStats().textureUploads, 2u);
+    drawFrame(4);
+    EXPECT_EQ(device.getStats().textureUploads, 2u);
     EXPECT_EQ(pixelAt(frame(), 2, 30), (std::array<int, 4>{0, 255, 0, 255}));
+
+    // Drawn larger in frame after frame: one copy scaled once, from the second frame on.
+    for (int i = 0; i < 5; ++i) {
+        drawFrame(8);
+    }
+    EXPECT_EQ(device.getScaledCopyCount(), 1u);
+    EXPECT_EQ(device.getStats().textureUploads, 3u);
+    EXPECT_EQ(pixelAt(frame(), 6, 25), (std::array<int, 4>{0, 255, 0, 255}));
+    // New pixels drop the copy; the frame still shows them at once.
+    texture->updateImage(Image::filled(4, 4, 0, 0, 255, 255));
+    drawFrame(8);
+    EXPECT_EQ(pixelAt(frame(), 6, 25), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(OffscreenDeviceTest, ATurnedPictureLooksTheSameFromItsCopy) {
+    for (float degrees : {30.0f, 90.0f, 91.0f}) {
+        SCOPED_TRACE(degrees);
+        Canvas& canvas = renderer->getCanvas();
+        // Left half red, right half green; turned a quarter clockwise it is red on top.
+        Image pixels = Image::filled(8, 8, 255, 0, 0, 255);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 4; x < 8; ++x) {
+                pixels.pixel(x, y)[0] = 0;
+                pixels.pixel(x, y)[1] = 255;
+            }
+        }
+        RefPtr<Texture> texture = Texture::create(pixels, "halves");
+        const AffineTransform turn = AffineTransform::translation(16, 16) *
+                                     AffineTransform::rotationDegreesClockwise(degrees) *
+                                     AffineTransform::translation(-8, -8);
+        std::vector<Image> frames;
+        for (int i = 0; i < 3; ++i) {
+            canvas.beginFrame(Color4B{0, 0, 0, 255});
+            canvas.drawTexture(*texture, TextureRegion{Rect(0, 0, 8, 8), false}, Rect(0, 0, 16, 16),
+                               turn, Color4B{255, 255, 255, 255});
+            canvas.endFrame();
+            frames.push_back(frame());
+        }
+        // Frame 1 fills triangles, frames 2 and 3 blit the copy: the same picture.
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(pixelAt(frames[i], 16, 11), (std::array<int, 4>{255, 0, 0, 255})) << i;
+            EXPECT_EQ(pixelAt(frames[i], 16, 20), (std::array<int, 4>{0, 255, 0, 255})) << i;
+            EXPECT_EQ(pixelAt(frames[i], 4, 4), (std::array<int, 4>{0, 0, 0, 255})) << i;
+        }
+    }
 }
 
 TEST_F(OffscreenDeviceTest, ClippedDrawingLeavesTheRestUntouched) {
