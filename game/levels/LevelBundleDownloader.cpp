@@ -78,6 +78,12 @@ void LevelBundleDownloader::startParts() {
     // Copies: a part may fail at once and end this downloader before the next one starts.
     const std::string urls[] = {m_model->getLevelBundleUrl(), m_model->getLevelConfigUrl(),
                                 m_model->levelSfxUrl};
+    if (urls[Graphics].empty() && urls[Common].empty() && urls[Sounds].empty()) {
+        modulecommon::logModuleLine("level " + std::to_string(m_model->getLevel()) +
+                                    ": no archive addresses; download failed");
+        sendCallback(false);
+        return;
+    }
     std::weak_ptr<bool> alive = m_alive;
     for (int part = Graphics; part <= Sounds; ++part) {
         if (alive.expired()) {
@@ -88,11 +94,16 @@ void LevelBundleDownloader::startParts() {
 }
 
 void LevelBundleDownloader::request(Part part, const std::string& url, const char* tag) {
-    if (url.empty() || !m_context.httpClient) {
-        modulecommon::logModuleLine("level " + std::to_string(m_model->getLevel()) + ": " +
-                                    (url.empty() ? std::string("no ") + tag + " archive address"
-                                                 : std::string("no HTTP client")) +
-                                    "; download failed");
+    if (url.empty()) {
+        // A level may come without one of its parts (no sounds, graphics only in the common
+        // archive): nothing to fetch for it.
+        finishPart(part, true);
+        return;
+    }
+    if (!m_context.httpClient) {
+        modulecommon::logModuleLine("level " + std::to_string(m_model->getLevel()) +
+                                    ": no HTTP client for the " + tag +
+                                    " archive; download failed");
         finishPart(part, false);
         return;
     }
@@ -159,6 +170,9 @@ void LevelBundleDownloader::finishPart(Part part, bool ok) {
 bool LevelBundleDownloader::unpackAll() {
     auto& files = engine::FileUtils::getInstance();
     for (int part = Graphics; part <= Sounds; ++part) {
+        if (!m_parts[part].archive) {
+            continue;  // a part the level does not have
+        }
         const std::string folder = folderOf(static_cast<Part>(part));
         std::string error;
         if (!files.createDirectory(folder, &error)) {

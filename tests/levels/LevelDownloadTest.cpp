@@ -272,6 +272,33 @@ TEST_F(LevelDownloadTest, AFailedButtonDownloadKeepsThePictureAndStampItHad) {
     EXPECT_EQ(m_store->getStringForKey("Level_Button_Graphics_3", ""), "2026-11-01T00:00:00Z");
 }
 
+TEST_F(LevelDownloadTest, APartWithoutAnAddressIsNotFetchedAndTheOthersAreUnpacked) {
+    loadCatalogue(R"({"results":[{"level":3,"platform":"all","bundle_version":1,
+        "LevelBundle_Common":{"url":")" +
+                  m_server.url("/common.zip") + R"("}}]})");
+    serveGoodBundle("v1");
+    const auto ready = openLevel3();
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(ready->success);
+    EXPECT_EQ(readText(levelFolder(3) / "LevelConfig.json"), "config v1");
+    EXPECT_FALSE(fs::exists(levelFolder(3) / "sfx"));
+    EXPECT_EQ(m_server.requestCount(), 1u);
+    EXPECT_EQ(m_store->getIntegerForKey("LEVEL_BUNDLE_VERSION_3", -1), 1);
+}
+
+TEST_F(LevelDownloadTest, ALevelWithoutAnyArchiveAddressFailsWithoutARequest) {
+    loadCatalogue(R"({"results":[{"level":3,"platform":"all","bundle_version":1,
+        "LevelButton_HD":{"url":")" +
+                  m_server.url("/button.png") + R"("}}]})");
+    std::optional<bool> result;
+    LevelConfigHandler::openAndStartLevel(3, 5, nullptr, nullptr,
+                                          [&](int, bool success, bool) { result = success; });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(m_server.requestCount(), 0u);
+    EXPECT_EQ(m_store->getIntegerForKey("LEVEL_BUNDLE_VERSION_3", -1), -1);
+}
+
 TEST_F(LevelDownloadTest, ALockedLevelIsReportedAndNothingIsFetched) {
     catalogueWithLevel3(2);
     std::optional<bool> unlocked;
