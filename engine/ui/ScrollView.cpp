@@ -30,6 +30,15 @@ void ScrollView::onEnter() {
     scheduleUpdate();
 }
 
+void ScrollView::onExit() {
+    m_tracking = false;
+    m_trackedTouch = -1;
+    m_dragging = false;
+    m_samples.clear();
+    stopAutoScroll();
+    Layout::onExit();
+}
+
 void ScrollView::addChild(const RefPtr<Node>& child, int localZOrder) {
     if (!m_inner) {
         Node::addChild(child, localZOrder);

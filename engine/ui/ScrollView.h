@@ -106,6 +106,8 @@ public:
     void setContentSize(const Size& size) override;
     void update(float dt) override;
     void onEnter() override;
+    // A drag in progress ends where it is; the view takes touches again once back.
+    void onExit() override;
 
     ScrollView() = default;
     bool init() override;

@@ -51,7 +51,7 @@ void Text::setFontName(const std::string& fontName) {
 }
 
 void Text::setFontSize(float fontSize) {
-    m_style.fontSize = fontSize > 0.0f ? fontSize : 1.0f;
+    m_style.fontSize = fontSize > 0.0f ? fontSize : (m_style.bitmapFont ? 0.0f : 1.0f);
     refreshSize();
 }
 
@@ -83,7 +83,9 @@ void Text::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
                 : Label::createWithTTF(m_text, m_style.fontName, m_style.fontSize,
                                        area ? m_areaSize : Size(), m_hAlignment, m_vAlignment);
         if (m_style.bitmapFont) {
-            m_label->setFontSize(m_style.fontSize);
+            if (m_style.fontSize > 0.0f) {
+                m_label->setFontSize(m_style.fontSize);
+            }
         } else {
             m_label->setTextColor(m_textColor);
         }
@@ -124,7 +126,7 @@ bool TextBMFont::init() {
 
 bool TextBMFont::init(const std::string& text, const std::string& fntFile) {
     setBitmapFont(true);
-    return Text::init(text, fntFile, 24.0f);
+    return Text::init(text, fntFile, 0.0f);
 }
 
 }  // namespace engine

@@ -24,6 +24,7 @@ public:
 
     void setFontName(const std::string& fontName);
     const std::string& getFontName() const { return m_style.fontName; }
+    // For bitmap fonts 0 keeps the font's own size.
     void setFontSize(float fontSize);
     float getFontSize() const { return m_style.fontSize; }
     const WidgetFont& getWidgetFont() const { return m_style; }
@@ -67,7 +68,13 @@ public:
 protected:
     ~Text() override = default;
 
-    void setBitmapFont(bool bitmapFont) { m_style.bitmapFont = bitmapFont; }
+    // Bitmap fonts start at their own registered size (a font size of 0).
+    void setBitmapFont(bool bitmapFont) {
+        m_style.bitmapFont = bitmapFont;
+        if (bitmapFont) {
+            m_style.fontSize = 0.0f;
+        }
+    }
     void refreshSize();
 
 private:

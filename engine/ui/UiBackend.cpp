@@ -47,7 +47,7 @@ Size rendererTextSize(const WidgetFont& style, const std::string& text) {
     RefPtr<Label> label = style.bitmapFont
                               ? Label::createWithBMFont(style.fontName, text)
                               : Label::createWithTTF(text, style.fontName, style.fontSize);
-    if (style.bitmapFont) {
+    if (style.bitmapFont && style.fontSize > 0.0f) {
         label->setFontSize(style.fontSize);
     }
     return label->getContentSize();
@@ -58,6 +58,7 @@ Size rendererTextSize(const WidgetFont& style, const std::string& text) {
 Size measureTextByEstimate(const WidgetFont& style, const std::string& text) {
     constexpr float ADVANCE = 0.55f;      // average glyph width per point of font size
     constexpr float LINE_HEIGHT = 1.25f;  // line spacing per point of font size
+    const float fontSize = style.fontSize > 0.0f ? style.fontSize : 32.0f;
     std::size_t widest = 0;
     std::size_t lines = 1;
     std::size_t lineStart = 0;
@@ -70,8 +71,8 @@ Size measureTextByEstimate(const WidgetFont& style, const std::string& text) {
             lineStart = i + 1;
         }
     }
-    return {static_cast<float>(widest) * style.fontSize * ADVANCE,
-            static_cast<float>(lines) * style.fontSize * LINE_HEIGHT};
+    return {static_cast<float>(widest) * fontSize * ADVANCE,
+            static_cast<float>(lines) * fontSize * LINE_HEIGHT};
 }
 
 void setUiBackend(UiBackend backend) {

@@ -78,6 +78,12 @@ void Widget::onEnter() {
     Node::onEnter();
 }
 
+void Widget::onExit() {
+    m_touchCancelled = false;
+    setHighlighted(false);
+    Node::onExit();
+}
+
 void Widget::cleanup() {
     Node::cleanup();  // removes the listener from the dispatcher
     m_listenerId = 0;

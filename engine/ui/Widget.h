@@ -77,6 +77,8 @@ public:
     virtual bool isClippingEnabled() const { return false; }
 
     void onEnter() override;
+    // Leaving the screen ends any press: the touch's end will not reach the widget.
+    void onExit() override;
     void cleanup() override;
 
     Widget() = default;

@@ -169,6 +169,20 @@ TEST_F(ScrollViewTouch, ATouchOnAButtonBecomesADragOnlyPastTheThreshold) {
     EXPECT_GT(y(), -800.0f);
 }
 
+TEST_F(ScrollViewTouch, AViewTakenOffScreenMidDragScrollsAgainOnceBack) {
+    ui.begin(200, 100);
+    ui.move(200, 150);
+    view->removeFromParentAndCleanup(false);
+    EXPECT_FALSE(view->isDragging());
+    ui.end(200, 150);
+    ui.scene->addChild(view);
+    const float before = y();
+    ui.begin(200, 100);
+    ui.move(200, 160);
+    ui.end(200, 160);
+    EXPECT_FLOAT_EQ(y(), before + 60.0f);
+}
+
 TEST_F(ScrollViewTouch, PercentJumpsAndTimedScrolls) {
     view->jumpToPercentVertical(50.0f);
     EXPECT_FLOAT_EQ(y(), -400.0f);

@@ -156,6 +156,20 @@ TEST_F(WidgetTouch, ButtonRemovedByItsOwnClickAndAddedBackStillWorks) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(WidgetTouch, AButtonTakenOffScreenWhilePressedComesBackUnpressed) {
+    RecordedButton b(*ui.scene);
+    b.button->setPressedActionEnabled(true);
+    ui.begin(300, 300);
+    EXPECT_GT(b.button->getScaleX(), 1.0f);
+    b.button->removeFromParentAndCleanup(false);
+    EXPECT_FALSE(b.button->isHighlighted());
+    EXPECT_FLOAT_EQ(b.button->getScaleX(), 1.0f);
+    ui.end(300, 300);
+    ui.scene->addChild(b.button);
+    ui.tap(300, 300);
+    EXPECT_EQ(b.clicks, 1);
+}
+
 TEST_F(WidgetTouch, DefaultClickSoundPlaysForEveryButtonWithoutItsOwn) {
     int sounds = 0;
     Button::setDefaultClickSound([&](Button&) { ++sounds; });
