@@ -34,6 +34,14 @@ struct PictureEntry {
     std::string level;
     std::string tile;
     int itemKey = 0;
+    // Where the file of a class goes below the output folder when not "gfx/<class>/<name>":
+    // the level button sits in its level's folder ("levels/level0/gfx/HDR/level_button.png").
+    std::string levelFolder;
+
+    std::string relativePath(const std::string& resolutionClass) const {
+        return levelFolder.empty() ? "gfx/" + resolutionClass + "/" + name
+                                   : levelFolder + "/gfx/" + resolutionClass + "/" + name;
+    }
 };
 
 constexpr const char* FALLBACK_SYMBOL = "Gem_big.png";
@@ -146,6 +154,13 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
             w.Key("itemKey");
             w.Int(picture.itemKey);
         }
+        w.Key("files");
+        w.StartObject();
+        for (const auto& rc : resolutionClasses()) {
+            w.Key(rc.name);
+            w.String(picture.relativePath(rc.name));
+        }
+        w.EndObject();
         w.Key("sizes");
         w.StartObject();
         for (const auto& rc : resolutionClasses()) {
@@ -308,6 +323,16 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
                                            " (two tiles share an ItemKey)",
                                        result.errors));
             sheetLevels.push_back(level.level);
+            PictureEntry button{"level_button.png", "levelButton", 480, 320, level.level};
+            button.levelFolder = "levels/" + level.level;
+            entries.push_back(button);
+            std::vector<std::string> symbols;
+            for (auto it = level.tiles.rbegin(); it != level.tiles.rend() && symbols.size() < 3;
+                 ++it) {
+                symbols.push_back(it->name);
+            }
+            draws.push_back(
+                [symbols](Painter& p, double w, double h) { drawLevelButton(p, w, h, symbols); });
         }
     }
     std::vector<PictureEntry> written;
@@ -324,7 +349,7 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         bool all = true;
         for (const auto& rc : resolutionClasses()) {
-            fs::path path = root / "gfx" / rc.name / entries[i].name;
+            fs::path path = root / entries[i].relativePath(rc.name);
             if (renderPicture(path, entries[i].width, entries[i].height, rc.scale, draws[i],
                               result.errors)) {
                 ++result.pictures;

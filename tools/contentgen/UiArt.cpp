@@ -1,5 +1,7 @@
 #include "tools/contentgen/UiArt.h"
 
+#include "tools/contentgen/TileArt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -373,6 +375,35 @@ std::vector<std::pair<std::string, std::vector<UiPicture>>> namedSheets() {
         }
     }
     return {{"MagiLairBonus", cards}, {"consecutiveDay", daily}};
+}
+
+void drawLevelButton(Painter& p, double w, double h, const std::vector<std::string>& symbols) {
+    panel(p, w, h, hex(0x1d5fbf));
+    p.rays(w / 2, h * 0.42, h * 0.5, 18, {1, 0.9, 0.5, 0.35});
+    const double size = h * 0.5;
+    const double count = static_cast<double>(symbols.size());
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        // The middle symbol stands in front and a little larger.
+        const bool middle = symbols.size() == 3 && i == 1;
+        const double s = middle ? size * 1.15 : size;
+        const double cx = w * (0.5 + (static_cast<double>(i) - (count - 1) / 2) * 0.27);
+        p.save();
+        cairo_translate(p.cr(), cx - s / 2, h * 0.42 - s / 2);
+        drawTile(p, symbols[i], s);
+        p.restore();
+    }
+    if (symbols.size() == 3) {  // redraw the middle one over its neighbours
+        const double s = size * 1.15;
+        p.save();
+        cairo_translate(p.cr(), w / 2 - s / 2, h * 0.42 - s / 2);
+        drawTile(p, symbols[1], s);
+        p.restore();
+    }
+    p.roundedRect(w * 0.3, h * 0.73, w * 0.4, h * 0.2, h * 0.1);
+    p.fillVertical(h * 0.73, h * 0.93, {{0, hex(0x6ee06a)}, {1, hex(0x1f9a2a)}});
+    p.stroke(GOLD, h * 0.015);
+    cairo_new_path(p.cr());
+    p.lettering("PLAY", w / 2, h * 0.83, h * 0.13, w * 0.36, hex(0xffffff), CREAM, hex(0x0b4a16));
 }
 
 void drawTileLikeSeven(Painter& p, double size) {

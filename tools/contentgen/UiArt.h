@@ -22,6 +22,9 @@ struct UiPicture {
 // background and the celebration art.
 std::vector<UiPicture> uiPictures();
 
+// A level's button on the main menu: a few of its own symbols over a panel, and "PLAY".
+void drawLevelButton(Painter& p, double w, double h, const std::vector<std::string>& symbols);
+
 // The sprite sheets the screens load by name ("MagiLairBonus" for the card game's cards,
 // "consecutiveDay" for the daily bonus), each with the frames it must hold.
 std::vector<std::pair<std::string, std::vector<UiPicture>>> namedSheets();

@@ -99,7 +99,8 @@ TEST_F(GeneratedContentTest, EveryPictureExistsAtItsSizeInEveryResolutionClass) 
             EXPECT_EQ(size[0].GetInt(),
                       std::max(1, static_cast<int>(std::lround(hdr[0].GetInt() * rc.scale))))
                 << name;
-            auto image = loadPng(CONTENT_DIR / "gfx" / rc.name / name);
+            const std::string file = picture["files"][rc.name.c_str()].GetString();
+            auto image = loadPng(CONTENT_DIR / file);
             ASSERT_TRUE(image) << rc.name << "/" << name << " is missing or not a PNG";
             EXPECT_EQ(image->width, size[0].GetInt()) << rc.name << "/" << name;
             EXPECT_EQ(image->height, size[1].GetInt()) << rc.name << "/" << name;
@@ -185,6 +186,14 @@ TEST_F(GeneratedContentTest, SheetsTheScreensLoadByNameHoldTheirFrames) {
                 EXPECT_TRUE(sheet->at("frames").asValueMap().count(frame)) << path << " " << frame;
             }
         }
+    }
+}
+
+TEST_F(GeneratedContentTest, PackagedLevelHasItsButtonWhereTheMenuLooksForIt) {
+    for (const auto& rc : contentgen::resolutionClasses()) {
+        auto image = loadPng(CONTENT_DIR / "levels/level0/gfx" / rc.name / "level_button.png");
+        ASSERT_TRUE(image) << rc.name;
+        EXPECT_EQ(image->width, static_cast<int>(std::lround(480 * rc.scale))) << rc.name;
     }
 }
 
