@@ -188,6 +188,11 @@ const std::vector<LayoutNames> LAYOUTS = {
      {"lblPlayerRank", "lblPlayerName", "lblPlayerCoins", "lblPlayerStars", "imgRankStar",
       "imgPhotoFrame", "imgHighlight"},
      {}},
+    {"BonusGamePickAnObject.csb",
+     {"bg>panel", "object1Node>m_objectBtn1", "object5Node>m_objectBtn5", "object3Node>labelNode",
+      "labelNode>rewardLabel1", "object4Node>rewardLabel4"},
+     {}},
+    {"MagiLairBonusGame.csb", {"bg>BmpLblGoal", "bg>BmpLblBonus"}, {}},
 };
 
 class ContentLayouts : public ::testing::TestWithParam<LayoutNames> {
@@ -227,6 +232,22 @@ std::string layoutName(const ::testing::TestParamInfo<LayoutNames>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ContentLayouts, ::testing::ValuesIn(LAYOUTS), layoutName);
+
+// The pick-an-object game plays frames up to the last reveal, 340 + 7.
+TEST(ContentLayoutTimelines, ThePickAnObjectTimelineCoversEveryRevealFrame) {
+    engine::Director director;
+    engine::FileUtils::getInstance().addSearchPath(std::string(SLOTS_SOURCE_DIR) + "/content",
+                                                   true);
+    auto timeline = engine::LayoutLoader::createTimeline("BonusGamePickAnObject.csb");
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_GE(timeline->getDuration(), 347);
+    for (const char* file : {"BonusTemplatePopup.csb", "FreeSpinTemplatePopup.csb",
+                             "GameModeEndPopup.csb", "GameModeLimitedTimePopup.csb"}) {
+        auto oneShot = engine::LayoutLoader::createTimeline(file);
+        ASSERT_NE(oneShot, nullptr) << file;
+        EXPECT_GE(oneShot->getDuration(), 105) << file;
+    }
+}
 
 TEST(ContentLayoutKinds, TheScrollersAndListsAreTheWidgetsTheScreensCastTo) {
     engine::Director director;
