@@ -409,6 +409,7 @@ void AnalyticsCollector::serve(int fd) {
     request.contentType = headers["content-type"];
     request.authorization = headers["authorization"];
     if (headers.count("content-encoding")) {
+        request.contentEncoding = headers["content-encoding"];
         request.problems.push_back("Content-Encoding \"" + headers["content-encoding"] +
                                    "\" is not inflated by this collector");
     }
@@ -491,7 +492,9 @@ CollectorAnswer AnalyticsCollector::handle(CollectedRequest& request) {
     rapidjson::Document document;
     document.Parse(request.body.c_str(), request.body.size());
     std::vector<std::string> accepted;
-    if (document.HasParseError()) {
+    if (!request.contentEncoding.empty()) {
+        // A body this collector cannot inflate holds nothing it can collect.
+    } else if (document.HasParseError()) {
         request.problems.push_back("body is not valid JSON");
     } else if (request.endpoint == "init") {
         if (!document.IsObject()) {

@@ -28,6 +28,7 @@ struct CollectedRequest {
     std::string endpoint;  // "init", "events", or empty for an unknown path
     std::string gameKey;
     std::string contentType;
+    std::string contentEncoding;
     std::string authorization;
     std::string body;
     bool signatureValid = false;
