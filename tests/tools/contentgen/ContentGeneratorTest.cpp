@@ -197,6 +197,19 @@ TEST_F(GeneratedContentTest, PackagedLevelHasItsButtonWhereTheMenuLooksForIt) {
     }
 }
 
+TEST_F(GeneratedContentTest, BannersCarryTheirLettering) {
+    // Rays and glows are translucent; what is opaque in a banner is its lettering, so a
+    // missing font shows up here.
+    for (const char* name : {"big_win.png", "mega_win.png", "level_up.png"}) {
+        auto image = loadPng(CONTENT_DIR / "gfx/HD/ui" / name);
+        ASSERT_TRUE(image) << name;
+        const double opaque =
+            static_cast<double>(image->opaquePixels) / (image->width * image->height);
+        EXPECT_GT(opaque, 0.15) << name;
+        EXPECT_LT(opaque, 0.6) << name;
+    }
+}
+
 TEST_F(GeneratedContentTest, ButtonStatesDiffer) {
     auto normal = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_normal.png");
     auto pressed = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_pressed.png");
