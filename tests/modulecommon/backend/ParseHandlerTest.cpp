@@ -160,6 +160,20 @@ TEST_F(ParseHandlerTest, AnswersForAForgottenHandlerAreDropped) {
     EXPECT_EQ(handler.answers(), 0u);
 }
 
+TEST_F(ParseHandlerTest, AStalledBackendEndsInAFailureWithinTheClientsTimeOut) {
+    engine::HttpClient impatient(
+        m_queue, engine::HttpClientSettings{std::chrono::seconds(1), std::chrono::seconds(1)});
+    ParseHandler::setHttpClient(&impatient);
+    m_server.setRoute("/1/classes/Ads",
+                      HttpRoute{200, R"({"results":[]})", {}, std::chrono::seconds(10)});
+    RecordingParseHandler handler;
+    ParseHandler::getParseClassData("Ads", &handler);
+    waitForAnswers(handler, 1);
+    ASSERT_EQ(handler.failures.size(), 1u);
+    EXPECT_EQ(ParseHandler::tagOfFailure(handler.failures[0]), "Ads");
+    ParseHandler::setHttpClient(&m_client);
+}
+
 TEST(ParseHandlerWithoutBackend, AnswersAtOnceWithAFailure) {
     ParseHandler::destroyInstance();
     RecordingParseHandler handler;
