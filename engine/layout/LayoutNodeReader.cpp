@@ -36,7 +36,9 @@ const std::initializer_list<const char*> COMMON_KEYS = {
 
 void readText(Text& text, const JsonNode& object) {
     text.setFontName(object["font"].stringOr(""));
-    text.setFontSize(numberOr(object["fontSize"], 24.0f));
+    if (object["fontSize"].exists() || !text.getWidgetFont().bitmapFont) {
+        text.setFontSize(numberOr(object["fontSize"], 24.0f));
+    }
     if (auto color = readColor(object["textColor"])) {
         text.setTextColor(*color);
     }
@@ -125,6 +127,7 @@ std::map<std::string, Kind>& kinds() {
                     Button::create(object["normal"].stringOr(""), object["pressed"].stringOr(""),
                                    object["disabled"].stringOr(""));
                 button->setPressedActionEnabled(object["zoomOnPress"].boolOr(false));
+                button->setScale9Enabled(object["scale9"].boolOr(false));
                 button->setZoomScale(numberOr(object["zoomScale"], 0.1f));
                 if (JsonNode title = object["title"]; title.exists() && title.requireObject()) {
                     Text* label = button->getTitleRenderer();
@@ -137,7 +140,7 @@ std::map<std::string, Kind>& kinds() {
                 }
                 return button;
             },
-            {"normal", "pressed", "disabled", "zoomOnPress", "zoomScale", "title"}};
+            {"normal", "pressed", "disabled", "zoomOnPress", "zoomScale", "title", "scale9"}};
         const std::vector<std::string> textKeys = {"text",   "font",   "fontSize", "textColor",
                                                    "hAlign", "vAlign", "outline",  "textArea"};
         t["Text"] = {[](const JsonNode& object) -> RefPtr<Node> {

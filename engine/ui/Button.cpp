@@ -76,8 +76,14 @@ void Button::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
     } else if (isHighlighted() && !m_pressedPicture.empty()) {
         picture = &m_pressedPicture;
     }
-    picture->draw(*canvas, Rect(Vec2(), getContentSize()), nodeToWorld,
-                  widgetTint(getDisplayedColor(), dimmed), getDisplayedOpacity());
+    const Rect area(Vec2(), getContentSize());
+    const Color3B tint = widgetTint(getDisplayedColor(), dimmed);
+    if (m_scale9) {
+        picture->drawNineSlice(*canvas, area, m_capInsets, nodeToWorld, tint,
+                               getDisplayedOpacity());
+    } else {
+        picture->draw(*canvas, area, nodeToWorld, tint, getDisplayedOpacity());
+    }
 }
 
 Text* Button::getTitleRenderer() {

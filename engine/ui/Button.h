@@ -37,6 +37,11 @@ public:
     // The title label, centred on the button; made on first use.
     Text* getTitleRenderer();
 
+    // Pictures nine-sliced over the button's size (see WidgetPicture::drawNineSlice).
+    void setScale9Enabled(bool enabled) { m_scale9 = enabled; }
+    bool isScale9Enabled() const { return m_scale9; }
+    void setCapInsets(const Rect& insets) { m_capInsets = insets; }
+
     // Press zoom: the button grows by this share of its scale while held.
     void setPressedActionEnabled(bool enabled) { m_pressedActionEnabled = enabled; }
     bool isPressedActionEnabled() const { return m_pressedActionEnabled; }
@@ -69,6 +74,8 @@ private:
     WidgetPicture m_pressedPicture;
     WidgetPicture m_disabledPicture;
     RefPtr<Text> m_title;
+    bool m_scale9 = false;
+    Rect m_capInsets;
     bool m_pressedActionEnabled = false;
     float m_zoomScale = 0.1f;
     float m_scaleXBeforePress = 1.0f;

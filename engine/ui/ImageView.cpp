@@ -37,8 +37,14 @@ void ImageView::loadTexture(const std::string& picture) {
 
 void ImageView::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
     if (Canvas* canvas = Canvas::from(context)) {
-        m_picture.draw(*canvas, Rect(Vec2(), getContentSize()), nodeToWorld,
-                       widgetTint(getDisplayedColor(), !isBright()), getDisplayedOpacity());
+        const Rect area(Vec2(), getContentSize());
+        const Color3B tint = widgetTint(getDisplayedColor(), !isBright());
+        if (m_scale9) {
+            m_picture.drawNineSlice(*canvas, area, m_capInsets, nodeToWorld, tint,
+                                    getDisplayedOpacity());
+        } else {
+            m_picture.draw(*canvas, area, nodeToWorld, tint, getDisplayedOpacity());
+        }
     }
 }
 

@@ -21,6 +21,13 @@ public:
     // Stretched over `destination` (the widget's coordinates), tinted and faded.
     void draw(Canvas& canvas, const Rect& destination, const AffineTransform& nodeToWorld,
               const Color3B& color, std::uint8_t opacity);
+    // Nine-sliced: the corners keep their size, the edges stretch along one axis and the middle
+    // along both. `capInsets` is the middle part in the picture's points, from its top-left; an
+    // empty rectangle takes the middle third. Pictures packed turned or trimmed in a sheet are
+    // stretched whole instead.
+    void drawNineSlice(Canvas& canvas, const Rect& destination, const Rect& capInsets,
+                       const AffineTransform& nodeToWorld, const Color3B& color,
+                       std::uint8_t opacity);
     // The picture's own size once loaded; none when it cannot be had.
     std::optional<Size> getSize();
 

@@ -10,6 +10,7 @@
 #include "engine/render/sdl2/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Slider.h"
 
@@ -82,6 +83,34 @@ TEST_F(WidgetDrawing, AButtonStretchesItsPictureAndDimsWhenDisabledWithoutItsOwn
     button->setEnabled(false);
     image = draw(*button);
     EXPECT_EQ(pixelAt(image, 50, 50), (std::array<int, 4>{153, 153, 153, 255}));
+}
+
+TEST_F(WidgetDrawing, NineSlicedPicturesKeepTheirCornersAndStretchTheMiddle) {
+    // A 30x30 picture: a red border 10 wide round a white middle.
+    Image framed = Image::filled(30, 30, 255, 0, 0, 255);
+    for (int y = 10; y < 20; ++y) {
+        for (int x = 10; x < 20; ++x) {
+            std::uint8_t* p = framed.pixel(x, y);
+            p[1] = p[2] = 255;
+        }
+    }
+    ASSERT_TRUE(saveImagePng(framed, (folder / "ui" / "framed.png").string()));
+    RefPtr<ImageView> panel = ImageView::create("ui/framed.png");
+    panel->setScale9Enabled(true);
+    panel->setCapInsets(Rect(10, 10, 10, 10));
+    panel->setAnchorPoint(Vec2());
+    panel->setContentSize(Size(90, 30));
+    panel->setPosition(5, 40);
+    Image image = draw(*panel);
+    EXPECT_EQ(pixelAt(image, 10, 55), (std::array<int, 4>{255, 0, 0, 255}));      // left edge
+    EXPECT_EQ(pixelAt(image, 20, 55), (std::array<int, 4>{255, 255, 255, 255}));  // middle
+    EXPECT_EQ(pixelAt(image, 80, 55), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(pixelAt(image, 90, 55), (std::array<int, 4>{255, 0, 0, 255}));  // right edge
+    EXPECT_EQ(pixelAt(image, 50, 45), (std::array<int, 4>{255, 0, 0, 255}));  // bottom edge
+
+    panel->setScale9Enabled(false);  // stretched whole, the border is three times as wide
+    image = draw(*panel);
+    EXPECT_EQ(pixelAt(image, 20, 55), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(WidgetDrawing, ALoadingBarShowsOnlyItsFilledShare) {
