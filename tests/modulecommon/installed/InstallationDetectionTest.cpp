@@ -235,21 +235,42 @@ TEST_F(InstallationDetectionTest, IconArchiveIsUnpackedIntoTheWritableFolder) {
 }
 
 TEST_F(InstallationDetectionTest, IconArchiveWithAnEntryLeavingTheFolderWritesNothing) {
-    test_support::ZipWriter hostile;
-    hostile.addFile("good.png", "fine");
-    hostile.addFile("../escaped.png", "outside");
-    hostile.addFile("/tmp/absolute-escape.png", "outside");
-    m_server.setRoute("/allapps/AllAppsAndroid-hd.zip", HttpRoute{200, hostile.bytes()});
-    start();
-    EXPECT_FALSE(fs::exists(m_folder / "escaped.png"));
-    EXPECT_FALSE(fs::exists(m_folder / "writable" / "good.png"));
-    EXPECT_EQ(requestsFor("/allapps/AllAppsAndroid-hd.zip"), 1u)
-        << "a refused archive is not fetched again";
-    bool named = false;
-    for (const auto& line : m_log) {
-        named = named || line.find("../escaped.png") != std::string::npos;
+    struct Hostile {
+        const char* name;
+        void (*add)(test_support::ZipWriter&);
+        const char* namedInLog;
+    };
+    const Hostile archives[] = {
+        {"parent folder", [](test_support::ZipWriter& zip) { zip.addFile("../escaped.png", "x"); },
+         "../escaped.png"},
+        {"absolute path",
+         [](test_support::ZipWriter& zip) { zip.addFile("/tmp/slots-absolute-escape.png", "x"); },
+         "/tmp/slots-absolute-escape.png"},
+        {"symbolic link",
+         [](test_support::ZipWriter& zip) { zip.addSymlink("link.png", "../../outside"); },
+         "link.png"},
+    };
+    for (const auto& archive : archives) {
+        SCOPED_TRACE(archive.name);
+        test_support::ZipWriter hostile;
+        hostile.addFile("good.png", "fine");
+        archive.add(hostile);
+        m_server.setRoute("/allapps/AllAppsAndroid-hd.zip", HttpRoute{200, hostile.bytes()});
+        const std::size_t before = requestsFor("/allapps/AllAppsAndroid-hd.zip");
+        m_log.clear();
+        start();
+        EXPECT_FALSE(fs::exists(m_folder / "escaped.png"));
+        EXPECT_FALSE(fs::exists("/tmp/slots-absolute-escape.png"));
+        EXPECT_FALSE(fs::exists(m_folder / "writable" / "link.png"));
+        EXPECT_FALSE(fs::exists(m_folder / "writable" / "good.png")) << "all or nothing";
+        EXPECT_EQ(requestsFor("/allapps/AllAppsAndroid-hd.zip"), before + 1)
+            << "a refused archive is not fetched again";
+        bool named = false;
+        for (const auto& line : m_log) {
+            named = named || line.find(archive.namedInLog) != std::string::npos;
+        }
+        EXPECT_TRUE(named) << "the log names the refused entry";
     }
-    EXPECT_TRUE(named) << "the log names the refused entry";
 }
 
 TEST_F(InstallationDetectionTest, BothDownloadsShareThreeRetries) {
