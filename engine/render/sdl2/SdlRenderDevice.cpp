@@ -232,7 +232,7 @@ SDL_Texture* SdlRenderDevice::uploadFor(const Texture& texture) {
         return upload.texture;
     }
     const Image& image = texture.getImage();
-    if (image.empty()) {
+    if (image.empty() || upload.failedVersion == texture.getVersion()) {
         return nullptr;
     }
     if (upload.texture) {
@@ -251,7 +251,7 @@ SDL_Texture* SdlRenderDevice::uploadFor(const Texture& texture) {
         if (!upload.texture) {
             std::fprintf(stderr, "[render] cannot upload texture \"%s\" (%dx%d): %s\n",
                          texture.getName().c_str(), image.width, image.height, SDL_GetError());
-            m_uploads.erase(texture.getId());
+            upload.failedVersion = texture.getVersion();
             return nullptr;
         }
     }

@@ -51,6 +51,7 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint64_t version = 0;
         std::uint64_t lastUsedFrame = 0;
+        std::uint64_t failedVersion = 0;  // reported once, not tried again every frame
     };
 
     // A picture drawn at the same size frame after frame gets a copy scaled once (smoothly),
