@@ -23,7 +23,8 @@ void addOwnFields(rapidjson::Value& object, const engine::ValueMap& fields, Allo
                 object.AddMember(text(key, allocator), rapidjson::Value(value.asInt()), allocator);
                 break;
             case engine::Value::Type::Double:
-                object.AddMember(text(key, allocator), rapidjson::Value(value.asDouble()), allocator);
+                object.AddMember(text(key, allocator), rapidjson::Value(value.asDouble()),
+                                 allocator);
                 break;
             case engine::Value::Type::Map: {
                 rapidjson::Value nested(rapidjson::kObjectType);
