@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/render/TextureCache.h"
 #include "tools/gallery/GalleryApp.h"
 #include "tools/gallery/GallerySamples.h"
 
@@ -71,6 +72,24 @@ TEST(GalleryCommandLine, EverySampleRunsHeadlessForAFewFrames) {
         std::ostringstream err;
         EXPECT_EQ(runGallery(options, out, err), 0) << sample.name << ": " << err.str();
     }
+}
+
+TEST(GalleryCommandLine, TheBrokenSampleNamesTheBadFilesAndStillDraws) {
+    GalleryOptions options;
+    options.headless = true;
+    options.sample = "broken";
+    options.width = 160;
+    options.height = 90;
+    std::ostringstream out;
+    std::ostringstream err;
+    // A picture that failed is reported once per process; start afresh.
+    engine::TextureCache::getInstance().removeAllTextures();
+    ::testing::internal::CaptureStderr();
+    const int status = runGallery(options, out, err);
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_NE(messages.find("broken.png"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("fonts/not-there.ttf"), std::string::npos) << messages;
 }
 
 }  // namespace
