@@ -151,6 +151,56 @@ TEST_F(AnalyticsTest, DatabaseSurvivesAProcessKilledDuringWrites) {
     EXPECT_TRUE(handler.getDatabase().getQuarantinedPath().empty());
 }
 
+// A game killed while it posts events leaves its session open in the database; the next run
+// closes it with its length and sends it.
+TEST_F(AnalyticsTest, SessionOfAKilledGameIsClosedAndSentByTheNextRun) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GameAnalyticsServices offline;
+        offline.databasePath = databasePath();
+        offline.clock = [] { return START_TIME; };
+        offline.log = [](const std::string&) {};
+        GameAnalyticsHandler handler(offline);
+        handler.initGA("player-1");
+        for (int i = 0;; ++i) {
+            handler.postEvent(GA_EVENT_DESIGN,
+                              {{"event_id", engine::Value("Spin:" + std::to_string(i))}});
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto left = storedSessions();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].clientTs, START_TIME) << "still open";
+    const auto stored = parse(left[0].eventsJson);
+    ASSERT_TRUE(stored.IsObject());
+    const std::size_t storedEvents = stored["event_queue"].Size();
+
+    m_now = START_TIME + 1000;
+    auto& handler = startGame();
+    settle();
+    handler.endSession();
+    settle();
+    bool found = false;
+    for (const auto& request : m_collector.requests("events")) {
+        EXPECT_TRUE(request.problems.empty()) << request.problems.front();
+        const auto events = parse(request.body);
+        if (events[0]["session_id"].GetString() != left[0].sessionId) {
+            continue;
+        }
+        found = true;
+        ASSERT_EQ(events.Size(), storedEvents + 1);
+        const auto& end = events[events.Size() - 1];
+        EXPECT_STREQ(end["category"].GetString(), "session_end");
+        EXPECT_EQ(end["length"].GetInt(), 1000);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(storedSessions().empty());
+}
+
 TEST(AnalyticsDatabaseSqlTest, SessionIdsAreDataNotSql) {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("slots-analytics-sql-" + std::to_string(::getpid()));
