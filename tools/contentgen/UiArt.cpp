@@ -354,6 +354,104 @@ void higherWinBadge(Painter& p, double w, double h) {
                 hex(0x4a1600));
 }
 
+void checkboxBox(Painter& p, double w, double h) {
+    p.roundedRect(w * 0.06, h * 0.06, w * 0.88, h * 0.88, w * 0.18);
+    p.fillVertical(0, h, {{0, hex(0x2a1a5e)}, {1, hex(0x120a2e)}});
+    p.stroke(GOLD, w * 0.06);
+    p.stroke(GOLD_DARK, w * 0.02);
+    cairo_new_path(p.cr());
+    p.glossTop(w * 0.06, h * 0.06, w * 0.88, h * 0.88, w * 0.18, 0.25);
+}
+
+void tick(Painter& p, double w, double h) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, w * 0.22, h * 0.52);
+    cairo_line_to(cr, w * 0.43, h * 0.72);
+    cairo_line_to(cr, w * 0.8, h * 0.28);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    p.stroke(hex(0x0b4a16), w * 0.2);
+    p.stroke(hex(0x6ee06a), w * 0.12);
+    cairo_new_path(cr);
+}
+
+void padlock(Painter& p, double w, double h) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_arc(cr, w / 2, h * 0.4, w * 0.26, PI, 0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    p.stroke(hex(0x5a5a66), w * 0.13);
+    p.stroke(hex(0xc8d0dc), w * 0.07);
+    cairo_new_path(cr);
+    p.roundedRect(w * 0.12, h * 0.4, w * 0.76, h * 0.52, w * 0.12);
+    p.fillVertical(h * 0.4, h * 0.92, {{0, hex(0xffe680)}, {0.5, GOLD}, {1, hex(0xa86a00)}});
+    p.stroke(GOLD_DARK, w * 0.04);
+    cairo_new_path(cr);
+    p.glossTop(w * 0.12, h * 0.4, w * 0.76, h * 0.52, w * 0.12, 0.4);
+    p.circle(w / 2, h * 0.62, w * 0.08);
+    p.fillSolid(hex(0x3a2000));
+    cairo_new_path(cr);
+    p.roundedRect(w * 0.46, h * 0.63, w * 0.08, h * 0.14, w * 0.03);
+    p.fillSolid(hex(0x3a2000));
+    cairo_new_path(cr);
+}
+
+void progressBar(Painter& p, double w, double h) {
+    p.roundedRect(0, 0, w, h, h / 2);
+    p.fillVertical(0, h, {{0, hex(0xfff07a)}, {0.5, hex(0xffb300)}, {1, hex(0xd06a00)}});
+    cairo_new_path(p.cr());
+    p.glossTop(0, 0, w, h, h / 2, 0.55);
+}
+
+void sliderBar(Painter& p, double w, double h) {
+    p.roundedRect(w * 0.01, h * 0.25, w * 0.98, h * 0.5, h * 0.25);
+    p.fillVertical(h * 0.25, h * 0.75, {{0, hex(0x0a0620)}, {1, hex(0x3a2a70)}});
+    p.stroke(GOLD, h * 0.08);
+    cairo_new_path(p.cr());
+}
+
+void sliderBall(Painter& p, double w, double h) {
+    const double r = std::min(w, h) * 0.44;
+    p.circle(w / 2, h / 2, r);
+    p.fillRadial(w / 2, h / 2, r, {{0, hex(0xfffbe0)}, {0.5, GOLD}, {1, hex(0xb87400)}});
+    p.stroke(GOLD_DARK, r * 0.12);
+    cairo_new_path(p.cr());
+}
+
+// A full-screen backdrop: a deep radial gradient, soft rays, scattered sparkles and a row of
+// marquee bulbs along the top and bottom.
+void backdrop(Painter& p, double w, double h, const Rgb& centre, const Rgb& edge, bool bulbs) {
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_radial(w / 2, h * 0.45, h * 0.05, w / 2, h * 0.5, w * 0.7);
+    cairo_pattern_add_color_stop_rgb(pattern, 0, centre.r, centre.g, centre.b);
+    cairo_pattern_add_color_stop_rgb(pattern, 1, edge.r, edge.g, edge.b);
+    cairo_set_source(p.cr(), pattern);
+    cairo_paint(p.cr());
+    cairo_pattern_destroy(pattern);
+    p.rays(w / 2, h * 0.45, w * 0.7, 28, {1, 0.85, 0.6, 0.12});
+    unsigned seed = 12345;  // fixed, so every build draws the same sky
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xffff) / 65535.0;
+    };
+    for (int i = 0; i < 40; ++i) {
+        double x = next() * w, y = next() * h, r = h * (0.006 + 0.014 * next());
+        p.sparkle(x, y, r, {1, 0.95, 0.8, 1});
+    }
+    if (bulbs) {
+        const double t = h * 0.03;
+        for (int i = 0; i < 32; ++i) {
+            double x = w * (i + 0.5) / 32;
+            for (double y : {t, h - t}) {
+                p.glow(x, y, t * 1.2, {1, 0.9, 0.5, 0.7});
+                p.circle(x, y, t * 0.35);
+                p.fillSolid(hex(0xfffbe0));
+                cairo_new_path(p.cr());
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<UiPicture>>> namedSheets() {
@@ -523,6 +621,18 @@ std::vector<UiPicture> uiPictures() {
         p.glow(w / 2, h / 2, w / 2, {1, 1, 1, 1});
     });
     add("common_loading.png", 160, 160, loadingWheel);
+    add("checkbox_off.png", 120, 120, checkboxBox);
+    add("checkbox_tick.png", 120, 120, tick);
+    add("lock.png", 160, 200, padlock);
+    add("progress_bar.png", 300, 24, progressBar);
+    add("slider_bar.png", 600, 40, sliderBar);
+    add("slider_ball.png", 56, 56, sliderBall);
+    add("main_menu_bg.png", 2048, 1152, [](Painter& p, double w, double h) {
+        backdrop(p, w, h, hex(0x7a1f8f), hex(0x1a0630), true);
+    });
+    add("hidden_selection_bg.png", 2048, 1152, [](Painter& p, double w, double h) {
+        backdrop(p, w, h, hex(0x1f5f7a), hex(0x06121f), false);
+    });
     add("pay_table_line_orange.png", 100, 100,
         [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xff9a1f)); });
     add("pay_table_line_green.png", 100, 100,

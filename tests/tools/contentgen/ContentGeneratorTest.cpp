@@ -210,6 +210,54 @@ TEST_F(GeneratedContentTest, BannersCarryTheirLettering) {
     }
 }
 
+// Every picture a packaged layout file names, found anywhere in its text.
+void collectPictureNames(const rapidjson::Value& value, std::set<std::string>& names) {
+    if (value.IsString()) {
+        std::string text = value.GetString();
+        if (text.size() > 4 && text.compare(text.size() - 4, 4, ".png") == 0) {
+            names.insert(text);
+        }
+    } else if (value.IsArray()) {
+        for (const auto& item : value.GetArray()) {
+            collectPictureNames(item, names);
+        }
+    } else if (value.IsObject()) {
+        for (const auto& member : value.GetObject()) {
+            collectPictureNames(member.value, names);
+        }
+    }
+}
+
+TEST_F(GeneratedContentTest, EveryPictureTheLayoutFilesNameIsGenerated) {
+    ASSERT_TRUE(s_manifest.IsObject());
+    std::set<std::string> generated;
+    for (const auto& picture : s_manifest["pictures"].GetArray()) {
+        generated.insert(picture["name"].GetString());
+    }
+    for (const auto& sheet : s_manifest["sheets"].GetArray()) {
+        for (const auto& frame : sheet["frames"].GetArray()) {
+            generated.insert(frame.GetString());
+        }
+    }
+    const fs::path layouts = fs::path(SLOTS_SOURCE_DIR) / "content/layouts";
+    if (!fs::is_directory(layouts)) {
+        GTEST_SKIP() << "no packaged layouts";
+    }
+    for (const auto& entry : fs::directory_iterator(layouts)) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        rapidjson::Document layout;
+        layout.Parse(readFile(entry.path()).c_str());
+        ASSERT_FALSE(layout.HasParseError()) << entry.path();
+        std::set<std::string> names;
+        collectPictureNames(layout, names);
+        for (const auto& name : names) {
+            EXPECT_TRUE(generated.count(name)) << entry.path().filename() << " names " << name;
+        }
+    }
+}
+
 TEST_F(GeneratedContentTest, ButtonStatesDiffer) {
     auto normal = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_normal.png");
     auto pressed = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_pressed.png");
