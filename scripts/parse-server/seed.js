@@ -31,8 +31,11 @@ async function call(method, route, body) {
   return text;
 }
 
+// Rows name the server's own level files as {{LEVELS_URL}}/<file>.
+const levelsUrl = `${new URL(serverUrl).origin}/levels`;
+
 async function seedClass(file) {
-  const seed = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const seed = JSON.parse(fs.readFileSync(file, 'utf8').split('{{LEVELS_URL}}').join(levelsUrl));
   const className = seed.className;
   if (!className) {
     throw new Error(`${file}: no "className"`);

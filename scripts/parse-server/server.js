@@ -2,6 +2,8 @@
 // that no key is written into the project: see start.sh.
 'use strict';
 
+const fs = require('fs');
+const path = require('path');
 const { ParseServer } = require('parse-server');
 
 function required(name) {
@@ -14,6 +16,25 @@ function required(name) {
 }
 
 const port = Number(required('PARSE_PORT'));
+const levelsDir = process.env.PARSE_LEVELS_DIR || '';
+
+// Level archives and button pictures beside the backend, as the catalogue's addresses name
+// them: GET /levels/<file name>, plain names only.
+function serveLevelFiles(request, response, next) {
+  const match = /^\/levels\/([A-Za-z0-9_.-]+)$/.exec(request.path || '');
+  if (!levelsDir || request.method !== 'GET' || !match || match[1].startsWith('.')) {
+    next();
+    return;
+  }
+  const file = path.join(levelsDir, match[1]);
+  fs.readFile(file, (error, data) => {
+    if (error) {
+      response.status(404).send('no such level file');
+      return;
+    }
+    response.type(file.endsWith('.png') ? 'image/png' : 'application/zip').send(data);
+  });
+}
 const mountPath = '/1';
 
 ParseServer.startApp({
@@ -29,6 +50,7 @@ ParseServer.startApp({
   // The game never creates classes; the seed does, with the master key.
   allowClientClassCreation: false,
   enableAnonymousUsers: false,
+  middleware: serveLevelFiles,
   logLevel: process.env.PARSE_LOG_LEVEL || 'warn',
   silent: process.env.PARSE_LOG_LEVEL ? false : true,
 }).catch((error) => {

@@ -100,6 +100,17 @@ export PARSE_MASTER_KEY="${PARSE_MASTER_KEY:-$(random_key)}"
 export PARSE_DATABASE_URI="postgres://postgres@127.0.0.1:$pg_port/parse"
 server_url="http://127.0.0.1:$parse_port/1"
 
+# Level 3 as a download: its packaged definition as the common archive, and a button picture.
+levels_dir="$state/levels"
+rm -rf "$levels_dir"
+mkdir -p "$levels_dir"
+level3="$here/../../content/levels/level3"
+if [ -d "$level3" ] && command -v zip >/dev/null; then
+    (cd "$level3" && zip -q -r "$levels_dir/Level3_common.zip" .) || fail "zip of $level3 failed"
+    printf '\x89PNG\r\n\x1a\n' >"$levels_dir/Level3_button.png"
+fi
+export PARSE_LEVELS_DIR="$levels_dir"
+
 setsid node "$here/server.js" >"$state/parse-server.log" 2>&1 </dev/null &
 parse_pid=$!
 echo "$parse_pid" >"$state/parse-server.pid"

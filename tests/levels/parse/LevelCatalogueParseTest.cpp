@@ -1,4 +1,7 @@
 // The level catalogue read from the local Parse server of the ctest fixture.
+#include <algorithm>
+#include <optional>
+
 #include "game/modulecommon/ParseHandler.h"
 #include "tests/levels/LevelTestSupport.h"
 #include "tests/support/parse/ParseServerEnvironment.h"
@@ -17,6 +20,8 @@ protected:
         ParseHandler::setHttpClient(&m_client);
         ParseHandler::setRestRoot(settings->restRoot);
         ParseHandler::initialize(settings->appId, settings->restApiKey);
+        // The server also hands out the level files its catalogue names.
+        m_levelsUrl = settings->restRoot.substr(0, settings->restRoot.size() - 2) + "levels/";
     }
     void TearDown() override {
         ParseHandler::destroyInstance();
@@ -25,6 +30,7 @@ protected:
 
     engine::MainThreadQueue m_queue;
     engine::HttpClient m_client{m_queue};
+    std::string m_levelsUrl;
 };
 
 TEST_F(LevelCatalogueParseTest, BackendAnswerIsStoredAndBuildsTheMenuAtTheNextRefresh) {
@@ -52,15 +58,42 @@ TEST_F(LevelCatalogueParseTest, BackendAnswerIsStoredAndBuildsTheMenuAtTheNextRe
     ASSERT_NE(level3, nullptr);
     EXPECT_EQ(level3->getValidPlatform(), "Android");
     EXPECT_EQ(level3->getBundleVersion(), 2);
-    EXPECT_EQ(level3->getLevelBundleUrl(), "http://127.0.0.1:8091/levels/Level3_gfx_HD.zip");
-    EXPECT_EQ(level3->getLevelConfigUrl(), "http://127.0.0.1:8091/levels/Level3_common.zip");
-    EXPECT_EQ(level3->levelSfxUrl, "http://127.0.0.1:8091/levels/Level3_sfx.zip");
-    EXPECT_EQ(level3->getLevelButtonUrl(), "http://127.0.0.1:8091/levels/Level3_button.png");
+    EXPECT_EQ(level3->getLevelBundleUrl(), "");
+    EXPECT_EQ(level3->getLevelConfigUrl(), m_levelsUrl + "Level3_common.zip");
+    EXPECT_EQ(level3->levelSfxUrl, "");
+    EXPECT_EQ(level3->getLevelButtonUrl(), m_levelsUrl + "Level3_button.png");
     EXPECT_FALSE(level3->getUpdatedAt().empty());
     EXPECT_EQ(LevelConfigHandler::getUnlockGemsRequired(1), 10);
     EXPECT_TRUE(LevelConfigHandler::isComingSoonEnabled(5));
     EXPECT_TRUE(LevelConfigHandler::isLevelLocal(0));
     EXPECT_TRUE(LevelConfigHandler::isLevelBundleDownloadNeeded(3));
+}
+
+TEST_F(LevelCatalogueParseTest, ALevelOfTheBackendCatalogueDownloadsFromTheAddressesItNames) {
+    LevelConfigHandler::initializeLevelConfigKeys("HD");
+    LevelConfigHandler::setHttpClient(&m_client);
+    LevelConfigHandler::getLevelConfigFromParse();
+    ASSERT_TRUE(
+        test_support::drainUntil(m_queue, [] { return ParseHandler::getRequestsInFlight() == 0; }));
+    LevelConfigHandler::refreshLevelConfig();
+    ASSERT_TRUE(test_support::drainUntil(m_queue, [&] {
+        return std::any_of(m_events.begin(), m_events.end(), [](const PostedEvent& e) {
+            return e.name == events::LEVEL_BUTTON_DOWNLOAD_EVENT && e.level == 3 && e.success;
+        });
+    })) << "the button picture of level 3 never arrived";
+    EXPECT_TRUE(fs::exists(LevelConfigHandler::getLevelButtonGraphicsPath(3)));
+
+    std::optional<bool> ready;
+    LevelConfigHandler::openAndStartLevel(3, 8, nullptr, nullptr,
+                                          [&](int, bool success, bool downloaded) {
+                                              EXPECT_TRUE(downloaded);
+                                              ready = success;
+                                          });
+    ASSERT_TRUE(test_support::drainUntil(m_queue, [&] { return ready.has_value(); }));
+    EXPECT_TRUE(*ready);
+    EXPECT_EQ(readText(levelFolder(3) / "LevelConfig.json"),
+              readText(fs::path(SLOTS_SOURCE_DIR) / "content/levels/level3/LevelConfig.json"));
+    EXPECT_EQ(m_store->getIntegerForKey("LEVEL_BUNDLE_VERSION_3", -1), 2);
 }
 
 TEST_F(LevelCatalogueParseTest, ARefusedRequestKeepsTheStoredCatalogue) {
