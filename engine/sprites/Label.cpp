@@ -1,5 +1,6 @@
 #include "engine/sprites/Label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -184,6 +185,7 @@ Texture* Label::getTexture() const {
 }
 
 void Label::refresh() {
+    m_screenTexture.reset();
     const float wrap = m_dimensions.width > 0.0f ? m_dimensions.width : m_maxLineWidth;
     std::string error;
     std::optional<Image> image =
@@ -219,6 +221,34 @@ void Label::refresh() {
                        : m_textSize);
 }
 
+const Texture& Label::textureForScale(float pixelsPerUnit) {
+    // Within 15% of design size, or of the last screen size, the texture at hand will do.
+    constexpr float CLOSE_ENOUGH = 0.15f;
+    if (!(pixelsPerUnit > 0.0f) || std::fabs(pixelsPerUnit - 1.0f) <= CLOSE_ENOUGH ||
+        pixelsPerUnit > 8.0f) {
+        return *m_texture;
+    }
+    if (m_screenTexture && std::fabs(pixelsPerUnit / m_screenScale - 1.0f) <= CLOSE_ENOUGH) {
+        return *m_screenTexture;
+    }
+    TextStyle style = m_style;
+    style.fontSize = m_style.fontSize * pixelsPerUnit;
+    style.outlineSize =
+        m_style.outlineSize > 0
+            ? std::max(1, static_cast<int>(std::lround(m_style.outlineSize * pixelsPerUnit)))
+            : 0;
+    const float wrap =
+        (m_dimensions.width > 0.0f ? m_dimensions.width : m_maxLineWidth) * pixelsPerUnit;
+    std::optional<Image> image =
+        renderText(m_text, style, static_cast<int>(std::floor(wrap)), m_hAlign, nullptr);
+    if (!image || image->empty()) {
+        return *m_texture;
+    }
+    m_screenTexture = Texture::create(std::move(*image), m_texture->getName());
+    m_screenScale = pixelsPerUnit;
+    return *m_screenTexture;
+}
+
 void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
     Canvas* canvas = Canvas::from(context);
     if (!canvas || !m_texture) {
@@ -238,9 +268,20 @@ void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
         y = 0.0f;
     }
     const Color3B tint = getDisplayedColor();
-    const Rect destination(std::round(x), std::round(y), m_textSize.width, m_textSize.height);
-    const Rect pixels(0.0f, 0.0f, m_textSize.width, m_textSize.height);
-    canvas->drawTexture(*m_texture, TextureRegion{pixels, false}, destination, nodeToWorld,
+    const ViewMapping& mapping = canvas->getViewMapping();
+    const float pixelsX = std::hypot(nodeToWorld.a, nodeToWorld.b) * mapping.scaleX;
+    const float pixelsY = std::hypot(nodeToWorld.c, nodeToWorld.d) * mapping.scaleY;
+    const Texture& texture = textureForScale(std::sqrt(pixelsX * pixelsY));
+    const Rect pixels(Vec2(), texture.getContentSizeInPixels());
+    // The screen-sized text keeps its own pixel size (a 1:1 blit), centred where the design
+    // text would be.
+    Rect destination(std::round(x), std::round(y), m_textSize.width, m_textSize.height);
+    if (&texture == m_screenTexture.get()) {
+        const Size size = pixels.size * (1.0f / m_screenScale);
+        destination = Rect(destination.getMidX() - size.width * 0.5f,
+                           destination.getMidY() - size.height * 0.5f, size.width, size.height);
+    }
+    canvas->drawTexture(texture, TextureRegion{pixels, false}, destination, nodeToWorld,
                         Color4B{tint.r, tint.g, tint.b, getDisplayedOpacity()});
 }
 

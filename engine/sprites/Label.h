@@ -104,7 +104,13 @@ private:
     TextHAlignment m_hAlign = TextHAlignment::Left;
     TextVAlignment m_vAlign = TextVAlignment::Top;
 
+    // The text drawn at the size it takes on screen, when that differs much from design units:
+    // glyphs rasterised for their pixels stay sharp where a scaled copy would blur.
+    const Texture& textureForScale(float pixelsPerUnit);
+
     RefPtr<Texture> m_texture;
+    RefPtr<Texture> m_screenTexture;
+    float m_screenScale = 0.0f;
     Size m_textSize;
     int m_lines = 0;
     bool m_reportedFont = false;
