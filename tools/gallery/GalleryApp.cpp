@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/events/EventDispatcher.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -36,7 +37,8 @@ bool parseSize(const std::string& text, int& width, int& height) {
 std::string usage() {
     return "usage: gallery [--list] [--sample NAME] [--headless] [--screenshot FILE.png]\n"
            "               [--size WIDTHxHEIGHT] [--frames N] [--assets DIR] [--timing]\n"
-           "Shows one sample of the renderer in a window (or, headless, in memory).\n"
+           "Shows one sample of the renderer in a window (or, headless, in memory);\n"
+           "in the window the arrow keys step through the samples and Escape closes.\n"
            "  --list              the sample names, one a line\n"
            "  --sample NAME       the sample to show (default: sprites)\n"
            "  --headless          no window: draw into memory (needs no display)\n"
@@ -140,6 +142,23 @@ int runGallery(const GalleryOptions& options, std::ostream& out, std::ostream& e
     director.setDesignResolutionSize(2048.0f, 1152.0f, engine::ResolutionPolicy::FixedHeight);
     prepareAssets(options.assets.empty() ? defaultAssetsFolder() : options.assets);
     director.runWithScene(createSampleScene(options.sample));
+    // In the window: arrows step through the samples, Escape (the back key) closes.
+    const std::vector<Sample>& samples = allSamples();
+    std::size_t current = 0;
+    while (samples[current].name != options.sample) {
+        ++current;
+    }
+    engine::KeyboardListener keys;
+    keys.onKeyPressed = [&](engine::KeyCode key, engine::EventKeyboard&) {
+        if (key == engine::KeyCode::Back) {
+            director.end();
+        } else if (key == engine::KeyCode::RightArrow || key == engine::KeyCode::LeftArrow) {
+            const std::size_t step = key == engine::KeyCode::RightArrow ? 1 : samples.size() - 1;
+            current = (current + step) % samples.size();
+            director.replaceScene(createSampleScene(samples[current].name));
+        }
+    };
+    director.getEventDispatcher().addKeyboardListener(keys, 1);
 
     engine::RunOptions run;
     run.maxFrames = options.frames;

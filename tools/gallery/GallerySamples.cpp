@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/events/EventDispatcher.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/Director.h"
@@ -192,6 +193,29 @@ void buildBroken(Scene& scene) {
     addNode(scene, Sprite::create("coin.png"), size.width * 0.85f, size.height * 0.5f);
 }
 
+void buildTouch(Scene& scene) {
+    // Drag with the mouse: the touch's path is drawn, its start ringed, its end dotted.
+    RefPtr<DrawNode> trail = DrawNode::create();
+    scene.addChild(trail);
+    RefPtr<Label> hint = Label::createWithSystemFont("drag with the mouse", "", 56);
+    addNode(scene, hint, visibleSize().width * 0.5f, visibleSize().height * 0.1f);
+    DrawNode* path = trail.get();
+    TouchListener listener;
+    listener.onTouchBegan = [path](Touch& touch, EventTouch&) {
+        path->clear();
+        path->drawCircle(touch.getLocation(), 40, 0, 32, false, Color4B{255, 220, 0, 255});
+        return true;
+    };
+    listener.onTouchMoved = [path](Touch& touch, EventTouch&) {
+        path->drawSegment(touch.getPreviousLocation(), touch.getLocation(), 8,
+                          Color4B{120, 230, 255, 255});
+    };
+    listener.onTouchEnded = [path](Touch& touch, EventTouch&) {
+        path->drawDot(touch.getLocation(), 24, Color4B{255, 80, 120, 255});
+    };
+    scene.getEventDispatcher().addTouchListener(listener, *trail);
+}
+
 void buildManySprites(Scene& scene) {
     const Size size = visibleSize();
     // The benchmark's scene: 500 sprites and 20 labels spread over the screen.
@@ -231,6 +255,7 @@ const std::vector<Sample>& allSamples() {
         {"render_texture", "a gem and its value drawn into a texture, shown three times",
          buildRenderTexture},
         {"broken", "a damaged picture and a missing font: messages, no crash", buildBroken},
+        {"touch", "the mouse as a touch: drag to draw", buildTouch},
         {"many_sprites", "500 sprites and 20 labels (the benchmark's scene)", buildManySprites},
     };
     return samples;
