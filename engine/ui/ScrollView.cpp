@@ -39,6 +39,42 @@ void ScrollView::onExit() {
     Layout::onExit();
 }
 
+void ScrollView::beginSubtree(Canvas& canvas, const AffineTransform& nodeToWorld) {
+    m_lastNodeToWorld = nodeToWorld;
+    Layout::beginSubtree(canvas, nodeToWorld);
+}
+
+void ScrollView::endSubtree(Canvas& canvas) {
+    const Size& view = getContentSize();
+    const Size& inner = m_inner->getContentSize();
+    if (m_scrollBarEnabled && m_scrollBarVisibility > 0.0f) {
+        constexpr float BAR_WIDTH = 8.0f;
+        constexpr float BAR_MARGIN = 4.0f;
+        const auto alpha = static_cast<unsigned char>(160.0f * m_scrollBarVisibility *
+                                                      getDisplayedOpacity() / 255.0f);
+        const Color4B color{255, 255, 255, alpha};
+        const Vec2 position = m_inner->getPosition();
+        const Vec2 mask = axisMask();
+        if (mask.y != 0.0f && inner.height > view.height) {
+            const float length =
+                std::max(BAR_WIDTH * 3.0f, view.height * view.height / inner.height);
+            const float travel = view.height - length;
+            const float share = std::clamp(-position.y / (inner.height - view.height), 0.0f, 1.0f);
+            canvas.fillRect(Rect(view.width - BAR_WIDTH - BAR_MARGIN, travel * (1.0f - share),
+                                 BAR_WIDTH, length),
+                            m_lastNodeToWorld, color);
+        }
+        if (mask.x != 0.0f && inner.width > view.width) {
+            const float length = std::max(BAR_WIDTH * 3.0f, view.width * view.width / inner.width);
+            const float travel = view.width - length;
+            const float share = std::clamp(-position.x / (inner.width - view.width), 0.0f, 1.0f);
+            canvas.fillRect(Rect(travel * share, BAR_MARGIN, length, BAR_WIDTH), m_lastNodeToWorld,
+                            color);
+        }
+    }
+    Layout::endSubtree(canvas);
+}
+
 void ScrollView::addChild(const RefPtr<Node>& child, int localZOrder) {
     if (!m_inner) {
         Node::addChild(child, localZOrder);
@@ -158,6 +194,8 @@ void ScrollView::moveContainerTo(const Vec2& position) {
         return;
     }
     m_inner->setPosition(position);
+    m_scrollBarVisibility = 1.0f;
+    m_restTime = 0.0f;
     const Vec2 low = getMinContainerPosition();
     const Vec2 high = getMaxContainerPosition();
     const Vec2 mask = axisMask();
@@ -278,6 +316,13 @@ void ScrollView::update(float dt) {
         return;
     }
     m_clock += dt;
+    // The bar stays a moment after the content stops, then fades out over a quarter second.
+    constexpr float BAR_HOLD = 0.6f;
+    constexpr float BAR_FADE = 0.25f;
+    m_restTime += dt;
+    if (!m_dragging && m_restTime > BAR_HOLD) {
+        m_scrollBarVisibility = std::max(0.0f, 1.0f - (m_restTime - BAR_HOLD) / BAR_FADE);
+    }
     if (m_dragging) {
         return;
     }
@@ -462,6 +507,7 @@ void ScrollView::endTracking(Touch& touch) {
     if (!wasDragging) {
         return;
     }
+    m_restTime = 0.0f;  // the bar fades from the release, not from the last move
     if (isOutOfBounds(m_inner->getPosition())) {
         startBounceBack();
         return;

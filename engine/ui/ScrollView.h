@@ -81,8 +81,11 @@ public:
     bool isBounceEnabled() const { return m_bounceEnabled; }
     void setInertiaScrollEnabled(bool enabled) { m_inertiaEnabled = enabled; }
     bool isInertiaScrollEnabled() const { return m_inertiaEnabled; }
+    // A thin bar along the right (bottom) edge while the content moves, fading out at rest.
     void setScrollBarEnabled(bool enabled) { m_scrollBarEnabled = enabled; }
     bool isScrollBarEnabled() const { return m_scrollBarEnabled; }
+    // 0 (hidden) to 1; for drawing and tests.
+    float getScrollBarVisibility() const { return m_scrollBarVisibility; }
 
     void jumpToTop();
     void jumpToBottom();
@@ -100,6 +103,7 @@ public:
     void stopAutoScroll();
     bool isAutoScrolling() const { return m_autoScroll.active || m_inertia; }
     bool isDragging() const { return m_dragging; }
+    void beginSubtree(Canvas& canvas, const AffineTransform& nodeToWorld) override;
 
     void addEventListener(ScrollCallback callback) { m_callback = std::move(callback); }
 
@@ -108,6 +112,7 @@ public:
     void onEnter() override;
     // A drag in progress ends where it is; the view takes touches again once back.
     void onExit() override;
+    void endSubtree(Canvas& canvas) override;
 
     ScrollView() = default;
     bool init() override;
@@ -169,6 +174,9 @@ private:
     bool m_inertia = false;
     Vec2 m_velocity;
     AutoScroll m_autoScroll;
+    float m_scrollBarVisibility = 0.0f;
+    float m_restTime = 0.0f;  // seconds since the content last moved
+    AffineTransform m_lastNodeToWorld;
 };
 
 }  // namespace engine

@@ -183,6 +183,18 @@ TEST_F(ScrollViewTouch, AViewTakenOffScreenMidDragScrollsAgainOnceBack) {
     EXPECT_FLOAT_EQ(y(), before + 60.0f);
 }
 
+TEST_F(ScrollViewTouch, TheScrollBarShowsWhileMovingAndFadesAtRest) {
+    EXPECT_FLOAT_EQ(view->getScrollBarVisibility(), 0.0f);
+    ui.begin(200, 100);
+    ui.move(200, 140);
+    EXPECT_FLOAT_EQ(view->getScrollBarVisibility(), 1.0f);
+    ui.frames(60);  // held still but still dragging: the bar stays
+    EXPECT_FLOAT_EQ(view->getScrollBarVisibility(), 1.0f);
+    ui.end(200, 140);
+    ui.frames(60);
+    EXPECT_FLOAT_EQ(view->getScrollBarVisibility(), 0.0f);
+}
+
 TEST_F(ScrollViewTouch, PercentJumpsAndTimedScrolls) {
     view->jumpToPercentVertical(50.0f);
     EXPECT_FLOAT_EQ(y(), -400.0f);
