@@ -6,8 +6,13 @@
 #include "engine/files/FileUtils.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -246,6 +251,58 @@ TEST(ContentLayoutTimelines, ThePickAnObjectTimelineCoversEveryRevealFrame) {
         auto oneShot = engine::LayoutLoader::createTimeline(file);
         ASSERT_NE(oneShot, nullptr) << file;
         EXPECT_GE(oneShot->getDuration(), 105) << file;
+    }
+}
+
+// Nodes the screens cast to a kind: the cast must hold.
+TEST(ContentLayoutKinds, TheNodesTheScreensCastAreOfThatKind) {
+    engine::Director director;
+    engine::FileUtils::getInstance().addSearchPath(std::string(SLOTS_SOURCE_DIR) + "/content",
+                                                   true);
+    struct Expected {
+        const char* file;
+        const char* name;
+        bool (*isKind)(engine::Node*);
+    };
+    auto button = [](engine::Node* n) { return dynamic_cast<engine::Button*>(n) != nullptr; };
+    auto text = [](engine::Node* n) { return dynamic_cast<engine::Text*>(n) != nullptr; };
+    auto bitmapText = [](engine::Node* n) {
+        return dynamic_cast<engine::TextBMFont*>(n) != nullptr;
+    };
+    auto sprite = [](engine::Node* n) { return dynamic_cast<engine::Sprite*>(n) != nullptr; };
+    auto checkBox = [](engine::Node* n) { return dynamic_cast<engine::CheckBox*>(n) != nullptr; };
+    auto slider = [](engine::Node* n) { return dynamic_cast<engine::Slider*>(n) != nullptr; };
+    auto bar = [](engine::Node* n) { return dynamic_cast<engine::LoadingBar*>(n) != nullptr; };
+    auto list = [](engine::Node* n) { return dynamic_cast<engine::ListView*>(n) != nullptr; };
+    auto scroll = [](engine::Node* n) { return dynamic_cast<engine::ScrollView*>(n) != nullptr; };
+    const Expected expected[] = {
+        {"HUDLayer.csb", "btnSpin", button},
+        {"HUDLayer.csb", "txtCredits", text},
+        {"HUDLayer.csb", "rubyProgressBar", bar},
+        {"MainMenuLayer.csb", "spinNowButton", button},
+        {"BigWinAnimation.csb", "counter", bitmapText},
+        {"MainScene.csb", "btnNewGame", sprite},
+        {"MainScene.csb", "blanket",
+         [](engine::Node* n) {
+             auto* w = dynamic_cast<engine::Widget*>(n);
+             return w != nullptr && w->isTouchEnabled();
+         }},
+        {"LevelButton.csb", "levelButton", sprite},
+        {"NormalPopup.csb", "common_popup_title", bitmapText},
+        {"NormalPopup.csb", "Btn_Ok", button},
+        {"SettingsPopup.csb", "soundCheckbox", checkBox},
+        {"PayTablePage1.csb", "tiles_list", list},
+        {"PayTablePage1.csb", "page_slider", slider},
+        {"Leaderboard.csb", "scrlLeaderboard", scroll},
+        {"Leaderboard.csb", "sldLeaderboard", slider},
+        {"HiddenSelection.csb", "chest1", button},
+        {"BonusGamePickAnObject.csb", "m_objectBtn3", button},
+    };
+    for (const Expected& e : expected) {
+        auto root = engine::LayoutLoader::createNode(e.file);
+        engine::Node* node = root->getDescendantByName(e.name);
+        ASSERT_NE(node, nullptr) << e.file << " " << e.name;
+        EXPECT_TRUE(e.isKind(node)) << e.file << ": " << e.name << " is not of the kind cast to";
     }
 }
 
