@@ -12,6 +12,17 @@ float numberOr(const json::JsonNode& node, float fallback) {
     return value ? static_cast<float>(*value) : fallback;
 }
 
+float numberInRange(const json::JsonNode& node, float fallback, float low, float high) {
+    const float value = numberOr(node, fallback);
+    if (value < low || value > high) {
+        node.error("expected a number from " + json::describe(rapidjson::Value(low)) + " to " +
+                   json::describe(rapidjson::Value(high)) + ", found " +
+                   json::describe(*node.value()));
+        return fallback;
+    }
+    return value;
+}
+
 namespace {
 
 std::optional<std::vector<float>> readNumbers(const json::JsonNode& node, std::size_t minCount,
@@ -27,6 +38,10 @@ std::optional<std::vector<float>> readNumbers(const json::JsonNode& node, std::s
     for (rapidjson::SizeType i = 0; i < node.size(); ++i) {
         const std::optional<double> value = node.at(i).requireNumber();
         if (!value) {
+            return std::nullopt;
+        }
+        if (*value < -MAX_EXTENT || *value > MAX_EXTENT) {
+            node.at(i).error("out of range: numbers here go from -100000 to 100000");
             return std::nullopt;
         }
         numbers.push_back(static_cast<float>(*value));

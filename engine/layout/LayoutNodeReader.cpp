@@ -18,6 +18,7 @@ namespace engine {
 namespace {
 
 using json::JsonNode;
+using layoutjson::numberInRange;
 using layoutjson::numberOr;
 using layoutjson::readColor;
 using layoutjson::readSize;
@@ -37,7 +38,7 @@ const std::initializer_list<const char*> COMMON_KEYS = {
 void readText(Text& text, const JsonNode& object) {
     text.setFontName(object["font"].stringOr(""));
     if (object["fontSize"].exists() || !text.getWidgetFont().bitmapFont) {
-        text.setFontSize(numberOr(object["fontSize"], 24.0f));
+        text.setFontSize(numberInRange(object["fontSize"], 24.0f, 1.0f, layoutjson::MAX_FONT_SIZE));
     }
     if (auto color = readColor(object["textColor"])) {
         text.setTextColor(*color);
@@ -60,7 +61,7 @@ void readText(Text& text, const JsonNode& object) {
     }
     if (JsonNode outline = object["outline"]; outline.exists() && outline.requireObject()) {
         text.enableOutline(readColor(outline["color"]).value_or(Color4B{0, 0, 0, 255}),
-                           outline["size"].intOr(1));
+                           static_cast<int>(numberInRange(outline["size"], 1.0f, 0.0f, 64.0f)));
     }
     if (auto area = readSize(object["textArea"])) {
         text.setTextAreaSize(*area);
@@ -132,7 +133,8 @@ std::map<std::string, Kind>& kinds() {
                 if (JsonNode title = object["title"]; title.exists() && title.requireObject()) {
                     Text* label = button->getTitleRenderer();
                     label->setFontName(title["font"].stringOr(""));
-                    label->setFontSize(numberOr(title["fontSize"], 24.0f));
+                    label->setFontSize(
+                        numberInRange(title["fontSize"], 24.0f, 1.0f, layoutjson::MAX_FONT_SIZE));
                     if (auto color = readColor(title["textColor"])) {
                         label->setTextColor(*color);
                     }
