@@ -1,10 +1,12 @@
 // Any bytes as a layout file: loading must never crash, and a layout that loads must lay out,
-// take touches and play every frame of its timeline without crashing either.
+// take touches, play every frame of its timeline and draw without crashing either.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/render/sdl2/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
@@ -39,5 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     director.step(0.5f);
+    static std::unique_ptr<engine::OffscreenRenderer> renderer =
+        engine::OffscreenRenderer::create(256, 144);
+    if (renderer) {
+        engine::Canvas& canvas = renderer->getCanvas();
+        canvas.setViewMapping(engine::ViewMapping::identity(engine::Size(256, 144), 0.125f));
+        canvas.beginFrame(engine::Color4B{0, 0, 0, 255});
+        canvas.drawScene(*scene);
+        canvas.endFrame();
+    }
     return 0;
 }
