@@ -51,6 +51,20 @@ void BM_RenderFrame500Sprites20Labels(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame500Sprites20Labels)->Unit(benchmark::kMillisecond);
 
+// A counter label taking a new number, as the credits do while they count up.
+void BM_LabelSetString(benchmark::State& state) {
+    engine::Director director;
+    engine::RefPtr<engine::Label> label =
+        engine::Label::createWithBMFont("fonts/gold_font_42pt.fnt", "0");
+    long long value = 0;
+    for (auto _ : state) {
+        value += 1234567;
+        label->setString(std::to_string(value));
+        benchmark::DoNotOptimize(label->getContentSize());
+    }
+}
+BENCHMARK(BM_LabelSetString)->Unit(benchmark::kMicrosecond);
+
 // From nothing to the first drawn frame of a sample, pictures and fonts loaded afresh.
 void BM_GalleryStartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
