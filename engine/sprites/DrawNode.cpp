@@ -115,7 +115,19 @@ void DrawNode::drawPoly(const std::vector<Vec2>& points, bool closed, const Colo
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned segments,
                           bool drawLineToCenter, const Color4B& color) {
     std::vector<Vec2> points = circlePoints(center, radius, angle, segments);
-    drawPoly(points, true, color);
+    // A ring of quads between the inner and outer edge: no gaps where segments meet.
+    const float half = m_lineWidth * 0.5f;
+    const std::vector<Vec2> outer = circlePoints(center, radius + half, angle, segments);
+    const std::vector<Vec2> inner =
+        circlePoints(center, std::max(0.0f, radius - half), angle, segments);
+    std::vector<Vec2> ring;
+    ring.reserve(outer.size() * 6);
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        const std::size_t next = (i + 1) % outer.size();
+        ring.insert(ring.end(),
+                    {inner[i], outer[i], outer[next], inner[i], outer[next], inner[next]});
+    }
+    addTriangles(std::move(ring), color);
     if (drawLineToCenter) {
         addSegment(center, points.front(), m_lineWidth * 0.5f, color);
     }
