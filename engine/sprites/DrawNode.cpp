@@ -92,10 +92,33 @@ void DrawNode::drawPolygon(const std::vector<Vec2>& points, const Color4B& fillC
                            float borderWidth, const Color4B& borderColor) {
     drawSolidPoly(points, fillColor);
     if (borderWidth > 0.0f) {
-        for (std::size_t i = 0; i < points.size() && points.size() >= 2; ++i) {
-            addSegment(points[i], points[(i + 1) % points.size()], borderWidth * 0.5f, borderColor);
-        }
+        addPolyline(points, true, borderWidth * 0.5f, borderColor);
     }
+}
+
+void DrawNode::addPolyline(const std::vector<Vec2>& points, bool closed, float halfWidth,
+                           const Color4B& color) {
+    const std::size_t n = points.size();
+    if (n < 2 || halfWidth <= 0.0f) {
+        return;
+    }
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        addSegment(points[i], points[(i + 1) % n], halfWidth, color);
+    }
+    auto normal = [halfWidth](const Vec2& from, const Vec2& to) {
+        const Vec2 along = to - from;
+        const float length = along.length();
+        return length > 0.0f ? Vec2(-along.y, along.x) * (halfWidth / length) : Vec2();
+    };
+    std::vector<Vec2> joins;
+    for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
+        const Vec2& p = points[i];
+        const Vec2 n1 = normal(points[(i + n - 1) % n], p);
+        const Vec2 n2 = normal(p, points[(i + 1) % n]);
+        joins.insert(joins.end(), {p, p + n1, p + n2, p, p - n1, p - n2});
+    }
+    addTriangles(std::move(joins), color);
 }
 
 void DrawNode::drawSolidPoly(const std::vector<Vec2>& points, const Color4B& color) {
@@ -106,10 +129,7 @@ void DrawNode::drawPoly(const std::vector<Vec2>& points, bool closed, const Colo
     if (points.size() < 2) {
         return;
     }
-    const std::size_t count = closed ? points.size() : points.size() - 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        addSegment(points[i], points[(i + 1) % points.size()], m_lineWidth * 0.5f, color);
-    }
+    addPolyline(points, closed, m_lineWidth * 0.5f, color);
 }
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned segments,

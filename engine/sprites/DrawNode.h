@@ -54,6 +54,9 @@ private:
     };
     void addTriangles(std::vector<Vec2> points, const Color4B& color);
     void addSegment(const Vec2& from, const Vec2& to, float halfWidth, const Color4B& color);
+    // Segments with bevelled joins, so thick outlines have no notches at their corners.
+    void addPolyline(const std::vector<Vec2>& points, bool closed, float halfWidth,
+                     const Color4B& color);
 
     std::vector<Triangles> m_triangles;
     float m_lineWidth = 1.0f;
