@@ -10,6 +10,23 @@
 
 namespace engine {
 
+namespace {
+
+// A node scaled by a NaN or an infinity (a division by zero in screen code) draws nothing
+// rather than handing the device coordinates it cannot round.
+template <std::size_t N>
+bool allFinite(const DeviceVertex (&vertices)[N]) {
+    for (const DeviceVertex& v : vertices) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || std::fabs(v.x) > 1e7f ||
+            std::fabs(v.y) > 1e7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 ViewMapping ViewMapping::fromDirector(const Director& director, const Size& outputPixels) {
     const Size& frame = director.getFrameSize();
     const Size& design = director.getDesignResolutionSize();
@@ -161,7 +178,9 @@ void Canvas::drawTexture(const Texture& texture, const TextureRegion& region,
         corners[i].u = u[i];
         corners[i].v = v[i];
     }
-    m_device->drawTexturedQuad(texture, corners, blend);
+    if (allFinite(corners)) {
+        m_device->drawTexturedQuad(texture, corners, blend);
+    }
 }
 
 void Canvas::fillRect(const Rect& rect, const AffineTransform& nodeToWorld, const Color4B& color,
@@ -176,7 +195,9 @@ void Canvas::fillRect(const Rect& rect, const AffineTransform& nodeToWorld, cons
         vertexAt(Vec2(rect.getMaxX(), rect.getMaxY()), nodeToWorld, color),
         vertexAt(Vec2(rect.getMinX(), rect.getMaxY()), nodeToWorld, color),
     };
-    m_device->fillQuad(corners, blend);
+    if (allFinite(corners)) {
+        m_device->fillQuad(corners, blend);
+    }
 }
 
 void Canvas::fillTriangles(const std::vector<Vec2>& points, const AffineTransform& nodeToWorld,
@@ -188,7 +209,11 @@ void Canvas::fillTriangles(const std::vector<Vec2>& points, const AffineTransfor
     m_scratch.clear();
     m_scratch.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        m_scratch.push_back(vertexAt(points[i], nodeToWorld, color));
+        const DeviceVertex vertex[1] = {vertexAt(points[i], nodeToWorld, color)};
+        if (!allFinite(vertex)) {
+            return;
+        }
+        m_scratch.push_back(vertex[0]);
     }
     m_device->drawTriangles(m_scratch.data(), m_scratch.size(), blend);
 }
@@ -229,11 +254,22 @@ void Canvas::pushClipRect(const Rect& rect, const AffineTransform& nodeToWorld) 
     };
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2& c : corners) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
+            // Nothing sensible to clip to: clip everything away.
+            m_clipStack.push_back(PixelRect{0, 0, 0, 0});
+            m_clippedAway = true;
+            return;
+        }
         minX = std::min(minX, c.x);
         maxX = std::max(maxX, c.x);
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
+    const float limit = 1e7f;
+    minX = std::clamp(minX, -limit, limit);
+    maxX = std::clamp(maxX, -limit, limit);
+    minY = std::clamp(minY, -limit, limit);
+    maxY = std::clamp(maxY, -limit, limit);
     // Whole pixels whose centres lie inside the rectangle.
     int left = static_cast<int>(std::lround(minX));
     int top = static_cast<int>(std::lround(minY));

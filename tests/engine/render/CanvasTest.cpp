@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/render/Canvas.h"
 #include "engine/render/null/NullRenderDevice.h"
 #include "engine/scene/Director.h"
@@ -108,6 +111,30 @@ TEST_F(CanvasTest, NestedClipsIntersectAndAnEmptyClipDrawsNothing) {
     EXPECT_FALSE(canvas.getClipRect());
     canvas.popClipRect();  // one too many is ignored
     EXPECT_FALSE(canvas.getClipRect());
+}
+
+TEST_F(CanvasTest, NodesScaledByNothingSensibleDrawNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float scale : {nan, inf, 0.0f}) {
+        RefPtr<Scene> scene = Scene::create();
+        RefPtr<Swatch> swatch = Swatch::create(10);
+        swatch->setScale(scale);
+        scene->addChild(swatch);
+        canvas.beginFrame(Color4B{0, 0, 0, 255});
+        canvas.drawScene(*scene);
+        canvas.pushClipRect(Rect(0, 0, 10, 10), AffineTransform::scaling(scale, scale));
+        canvas.fillRect(Rect(0, 0, 10, 10), AffineTransform::identity(), Color4B{1, 0, 0, 255});
+        canvas.popClipRect();
+        canvas.endFrame();
+        for (const auto& command : device.getCommands()) {
+            if (command.kind == Kind::FilledQuad) {
+                for (const DeviceVertex& v : command.corners) {
+                    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << scale;
+                }
+            }
+        }
+    }
 }
 
 // The mapping the canvas draws with must put a design point where the Director reads a touch
