@@ -87,9 +87,9 @@ void Canvas::drawNodeTree(Node& node, const AffineTransform& parentToWorld) {
     if (hooks) {
         hooks->beginSubtree(*this, nodeToWorld);
     }
-    // Indexed afresh each time: a draw hook that changes the tree cannot leave us reading a
-    // freed vector.
-    const std::vector<RefPtr<Node>>& children = node.getChildren();
+    // A copy, as Node::visit takes: a draw hook that changes the tree cannot free a node
+    // while it is being drawn.
+    const std::vector<RefPtr<Node>> children = node.getChildren();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
         drawNodeTree(*children[i], nodeToWorld);
@@ -99,9 +99,9 @@ void Canvas::drawNodeTree(Node& node, const AffineTransform& parentToWorld) {
         const Size& size = layer->getContentSize();
         fillRect(Rect(0.0f, 0.0f, size.width, size.height), nodeToWorld,
                  Color4B{color.r, color.g, color.b, layer->getDisplayedOpacity()});
-    } else {
-        node.draw(*this, nodeToWorld);
     }
+    // Layers that draw more over their colour still get their draw().
+    node.draw(*this, nodeToWorld);
     for (; i < children.size(); ++i) {
         drawNodeTree(*children[i], nodeToWorld);
     }

@@ -90,6 +90,55 @@ TEST_F(CanvasTest, ColourLayersAreFilledWithTheirDisplayedColourAndOpacity) {
     EXPECT_FLOAT_EQ(fill.corners[2].y, 40.0f);
 }
 
+// Draws, then takes its next sibling out of the tree, as a screen closing itself would.
+class Closer : public Swatch {
+public:
+    static RefPtr<Closer> create() {
+        RefPtr<Closer> closer = createInitialized<Closer>();
+        closer->setColor(Color3B{40, 0, 0});
+        return closer;
+    }
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld) override {
+        Swatch::draw(context, nodeToWorld);
+        if (Node* parent = getParent(); parent && parent->getChildrenCount() > 1) {
+            parent->removeChild(parent->getChildren().back().get());
+        }
+    }
+};
+
+TEST_F(CanvasTest, ADrawHookThatChangesTheTreeFinishesTheFrameSafely) {
+    RefPtr<Scene> scene = Scene::create();
+    scene->addChild(Closer::create());
+    scene->addChild(Swatch::create(50));  // made here and held only by the scene
+    canvas.beginFrame(Color4B{0, 0, 0, 255});
+    canvas.drawScene(*scene);
+    canvas.endFrame();
+    // The frame drew what it started with; the next one no longer has the removed node.
+    EXPECT_EQ(drawnTags(), (std::vector<int>{40, 50}));
+    canvas.beginFrame(Color4B{0, 0, 0, 255});
+    canvas.drawScene(*scene);
+    EXPECT_EQ(drawnTags(), (std::vector<int>{40}));
+}
+
+class FramedLayer : public LayerColor {
+public:
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld) override {
+        if (Canvas* canvas = Canvas::from(context)) {
+            canvas->fillRect(Rect(0, 0, 1, 1), nodeToWorld, Color4B{77, 0, 0, 255});
+        }
+    }
+};
+
+TEST_F(CanvasTest, ALayerSubclassDrawsOverItsColour) {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<FramedLayer> layer = makeRef<FramedLayer>();
+    layer->init(Color4B{9, 0, 0, 255}, 20, 20);
+    scene->addChild(layer);
+    canvas.beginFrame(Color4B{0, 0, 0, 255});
+    canvas.drawScene(*scene);
+    EXPECT_EQ(drawnTags(), (std::vector<int>{9, 77}));
+}
+
 TEST_F(CanvasTest, NestedClipsIntersectAndAnEmptyClipDrawsNothing) {
     canvas.beginFrame(Color4B{0, 0, 0, 255});
     canvas.pushClipRect(Rect(0, 0, 100, 100), AffineTransform::identity());
