@@ -4,10 +4,6 @@
 #ifdef SLOTS_CONTENT_DIR
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include "engine/files/FileUtils.h"
@@ -22,40 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Named in content/layouts/README.md as not drawn yet; they draw as nothing until they are.
-const std::set<std::string> NOT_DRAWN_YET = {
-    "ui/checkbox_off.png", "ui/checkbox_tick.png", "ui/hidden_selection_bg.png",
-    "ui/lock.png",         "ui/main_menu_bg.png",  "ui/progress_bar.png",
-    "ui/slider_ball.png",  "ui/slider_bar.png",
-};
-
+// (That every picture the layouts name is generated is checked by the content generator's tests.)
 const fs::path HDR = fs::path(SLOTS_CONTENT_DIR) / "gfx" / "HDR";
-
-TEST(GeneratedPictures, EveryPictureTheLayoutsNameIsDrawnByTheGenerator) {
-    const std::regex picture("\"(ui/[^\"]+\\.png)\"");
-    int checked = 0;
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(SLOTS_SOURCE_DIR) / "content/layouts")) {
-        if (entry.path().extension() != ".json") {
-            continue;
-        }
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string content = text.str();
-        for (std::sregex_iterator it(content.begin(), content.end(), picture), end; it != end;
-             ++it) {
-            const std::string name = (*it)[1];
-            ++checked;
-            if (NOT_DRAWN_YET.count(name) == 0) {
-                EXPECT_TRUE(fs::exists(HDR / name))
-                    << entry.path().filename() << " names " << name
-                    << ", which the content generator does not draw";
-            }
-        }
-    }
-    EXPECT_GT(checked, 100);
-}
 
 TEST(GeneratedPictures, TheHudDrawsItsBarWithTheGeneratedButtons) {
     engine::Director director;
