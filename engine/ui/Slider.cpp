@@ -136,8 +136,12 @@ void Slider::draw(DrawContext& context, const AffineTransform& nodeToWorld) {
     const std::uint8_t opacity = getDisplayedOpacity();
     const float share = static_cast<float>(m_percent) / static_cast<float>(m_maxPercent);
     m_bar.draw(*canvas, Rect(Vec2(), size), nodeToWorld, tint, opacity);
-    m_progress.draw(*canvas, Rect(0.0f, 0.0f, size.width * share, size.height), nodeToWorld, tint,
-                    opacity);
+    if (share > 0.0f && !m_progress.empty()) {
+        // The progress picture is shown as far as the ball, not squeezed into that length.
+        canvas->pushClipRect(Rect(0.0f, 0.0f, size.width * share, size.height), nodeToWorld);
+        m_progress.draw(*canvas, Rect(Vec2(), size), nodeToWorld, tint, opacity);
+        canvas->popClipRect();
+    }
     WidgetPicture* ball = &m_ballNormal;
     if (!isEnabled() && !m_ballDisabled.empty()) {
         ball = &m_ballDisabled;
