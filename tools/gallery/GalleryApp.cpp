@@ -43,6 +43,7 @@ std::string usage() {
            "  --sample NAME       the sample to show (default: sprites)\n"
            "  --headless          no window: draw into memory (needs no display)\n"
            "  --screenshot FILE   write the last frame as a PNG\n"
+           "  --screenshot-frame N  write frame N instead (the run lasts at least N frames)\n"
            "  --size WxH          window or surface size in pixels (default 1280x720)\n"
            "  --frames N          stop after N frames (headless default 2)\n"
            "  --assets DIR        the folder of the sample pictures\n"
@@ -90,6 +91,17 @@ bool parseOptions(const std::vector<std::string>& arguments, GalleryOptions& opt
                 error = "--size: \"" + text + "\" is not WIDTHxHEIGHT (1 to 8192 each)";
                 return false;
             }
+        } else if (argument == "--screenshot-frame") {
+            if (!value(text)) {
+                return false;
+            }
+            char* end = nullptr;
+            const long frame = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || frame < 1 || frame > 1000000) {
+                error = "--screenshot-frame: \"" + text + "\" is not a frame number (1 to 1000000)";
+                return false;
+            }
+            options.screenshotFrame = static_cast<unsigned>(frame);
         } else if (argument == "--frames") {
             if (!value(text)) {
                 return false;
@@ -165,12 +177,25 @@ int runGallery(const GalleryOptions& options, std::ostream& out, std::ostream& e
     if (run.maxFrames == 0 && (options.headless || !options.screenshot.empty())) {
         run.maxFrames = 2;
     }
+    if (options.screenshotFrame > 0 && run.maxFrames != 0 &&
+        run.maxFrames < options.screenshotFrame) {
+        run.maxFrames = options.screenshotFrame;
+    }
+    bool screenshotWritten = false;
+    bool screenshotFailed = false;
     double firstFrameMs = 0.0;
     auto framesStart = start;
     run.afterFrame = [&](std::uint64_t frame) {
         if (frame == 1) {
             framesStart = std::chrono::steady_clock::now();
             firstFrameMs = std::chrono::duration<double, std::milli>(framesStart - start).count();
+        }
+        if (!options.screenshot.empty() && frame == options.screenshotFrame) {
+            if (view->saveScreenshot(options.screenshot, &error)) {
+                screenshotWritten = true;
+            } else {
+                screenshotFailed = true;
+            }
         }
     };
     const std::uint64_t frames = view->run(director, run);
@@ -184,11 +209,23 @@ int runGallery(const GalleryOptions& options, std::ostream& out, std::ostream& e
                 << " ms over " << frames - 1 << " frames\n";
         }
     }
-    if (!options.screenshot.empty()) {
+    if (screenshotFailed) {
+        err << "gallery: " << error << "\n";
+        return 1;
+    }
+    if (!options.screenshot.empty() && !screenshotWritten) {
+        if (options.screenshotFrame > frames) {
+            err << "gallery: the window closed after " << frames << " frames, before frame "
+                << options.screenshotFrame << "\n";
+            return 1;
+        }
         if (!view->saveScreenshot(options.screenshot, &error)) {
             err << "gallery: " << error << "\n";
             return 1;
         }
+        screenshotWritten = true;
+    }
+    if (screenshotWritten) {
         out << "wrote " << options.screenshot << "\n";
     }
     return 0;

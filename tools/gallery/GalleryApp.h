@@ -12,8 +12,9 @@ struct GalleryOptions {
     bool headless = false;
     bool timing = false;
     std::string sample = "sprites";
-    std::string screenshot;  // PNG to write after the last frame
-    std::string assets;      // empty: the default folder
+    std::string screenshot;        // PNG to write after the last frame
+    unsigned screenshotFrame = 0;  // or after this frame (1 is the first)
+    std::string assets;            // empty: the default folder
     int width = 1280;
     int height = 720;
     // Frames to run; 0 runs until the window closes (headless runs and screenshots: 2).

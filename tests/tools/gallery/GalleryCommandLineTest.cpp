@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "engine/render/TextureCache.h"
@@ -34,7 +35,7 @@ TEST(GalleryCommandLine, RefusesWhatItDoesNotKnowWithAMessage) {
         {{"--bogus"}, "\"--bogus\""},       {{"--sample"}, "--sample needs a value"},
         {{"--size", "320"}, "\"320\""},     {{"--size", "0x10"}, "\"0x10\""},
         {{"--size", "20x-3"}, "\"20x-3\""}, {{"--frames", "many"}, "\"many\""},
-        {{"--frames", "0"}, "\"0\""},
+        {{"--frames", "0"}, "\"0\""},       {{"--screenshot-frame", "-1"}, "\"-1\""},
     };
     for (const Case& c : cases) {
         GalleryOptions options;
@@ -58,6 +59,29 @@ TEST(GalleryCommandLine, ListsEverySampleAndRefusesUnknownOnes) {
     options.sample = "nonesuch";
     EXPECT_EQ(runGallery(options, out, err), 1);
     EXPECT_NE(err.str().find("\"nonesuch\""), std::string::npos) << err.str();
+}
+
+TEST(GalleryCommandLine, AScreenshotOfAChosenFrameLengthensTheRunToReachIt) {
+    const std::string shot = ::testing::TempDir() + "gallery_frame_3.png";
+    GalleryOptions options;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--headless", "--sample", "touch", "--size", "160x90", "--screenshot",
+                              shot, "--screenshot-frame", "3", "--timing"},
+                             options, error))
+        << error;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runGallery(options, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("over 2 frames"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("wrote " + shot), std::string::npos) << out.str();
+    std::remove(shot.c_str());
+
+    // Fewer frames asked for than the screenshot needs: the run still reaches it.
+    options.frames = 2;
+    std::ostringstream again;
+    EXPECT_EQ(runGallery(options, again, err), 0) << err.str();
+    EXPECT_NE(again.str().find("over 2 frames"), std::string::npos) << again.str();
+    std::remove(shot.c_str());
 }
 
 TEST(GalleryCommandLine, EverySampleRunsHeadlessForAFewFrames) {
