@@ -49,6 +49,8 @@ std::unique_ptr<PlatformView> PlatformView::create(const PlatformOptions& option
     if (!view->m_window) {
         return fail(std::string("cannot open a window: ") + SDL_GetError());
     }
+    // Our draws share few state changes; let SDL queue them and submit in batches.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     view->m_renderer = SDL_CreateRenderer(view->m_window, -1,
                                           options.softwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
     if (!view->m_renderer) {
