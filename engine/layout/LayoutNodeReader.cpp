@@ -1,5 +1,6 @@
 #include "engine/layout/LayoutNodeReader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/layout/JsonValues.h"
@@ -106,9 +107,41 @@ void readScrollView(ScrollView& view, const JsonNode& object) {
     view.setScrollBarEnabled(object["scrollBar"].boolOr(true));
 }
 
+// The files being included right now, to refuse a file that includes itself.
+std::vector<std::string>& includeStack() {
+    static std::vector<std::string> stack;
+    return stack;
+}
+
 std::map<std::string, Kind>& kinds() {
     static std::map<std::string, Kind> table = [] {
         std::map<std::string, Kind> t;
+        // Another layout file's tree in place of this node; its timeline stays its own.
+        t["Include"] = {
+            [](const JsonNode& object) -> RefPtr<Node> {
+                const auto file = object["file"].requireString();
+                if (!file) {
+                    return nullptr;
+                }
+                std::vector<std::string>& loading = includeStack();
+                const std::string resolved = LayoutLoader::resolveFileName(*file);
+                if (std::find(loading.begin(), loading.end(), resolved) != loading.end() ||
+                    loading.size() >= 8) {
+                    object["file"].error("\"" + *file +
+                                         "\" includes itself (or nests more than 8 "
+                                         "files deep); remove the loop");
+                    return nullptr;
+                }
+                loading.push_back(resolved);
+                LayoutFile included = LayoutLoader::load(*file);
+                loading.pop_back();
+                if (!included.ok) {
+                    object["file"].error("the included layout cannot be used: " + included.message);
+                    return nullptr;
+                }
+                return included.root;
+            },
+            {"file"}};
         t["Node"] = {[](const JsonNode&) -> RefPtr<Node> {
                          RefPtr<Widget> node = Widget::create();
                          // A plain group is placed by its corner, like a node in the editor.
@@ -301,9 +334,15 @@ void readPolicy(Widget& widget, const JsonNode& object) {
     widget.setLayoutPolicy(policy);
 }
 
-void readCommon(Node& node, const JsonNode& object, const std::string& kind) {
-    node.setName(object["name"].stringOr(""));
-    node.setTag(object["tag"].intOr(Node::INVALID_TAG));
+// Only the keys present change the node: a fresh node keeps its kind's defaults, and an
+// included layout's root keeps what its own file gave it.
+void readCommon(Node& node, const JsonNode& object) {
+    if (object["name"].exists()) {
+        node.setName(object["name"].stringOr(""));
+    }
+    if (object["tag"].exists()) {
+        node.setTag(object["tag"].intOr(Node::INVALID_TAG));
+    }
     if (auto anchor = readVec2(object["anchor"])) {
         node.setAnchorPoint(*anchor);
     }
@@ -325,25 +364,39 @@ void readCommon(Node& node, const JsonNode& object, const std::string& kind) {
             node.setScale(static_cast<float>(*uniform));
         }
     }
-    node.setRotation(numberOr(object["rotation"], 0.0f));
-    node.setVisible(object["visible"].boolOr(true));
-    const int opacity = object["opacity"].intOr(255);
-    if (opacity < 0 || opacity > 255) {
-        object["opacity"].error("opacity goes from 0 (clear) to 255 (solid)");
-    } else {
-        node.setOpacity(static_cast<std::uint8_t>(opacity));
+    if (object["rotation"].exists()) {
+        node.setRotation(numberOr(object["rotation"], 0.0f));
+    }
+    if (object["visible"].exists()) {
+        node.setVisible(object["visible"].boolOr(true));
+    }
+    if (object["opacity"].exists()) {
+        const int opacity = object["opacity"].intOr(255);
+        if (opacity < 0 || opacity > 255) {
+            object["opacity"].error("opacity goes from 0 (clear) to 255 (solid)");
+        } else {
+            node.setOpacity(static_cast<std::uint8_t>(opacity));
+        }
     }
     if (auto color = readColor(object["color"])) {
         node.setColor(Color3B{color->r, color->g, color->b});
     }
-    node.setLocalZOrder(object["zOrder"].intOr(0));
+    if (object["zOrder"].exists()) {
+        node.setLocalZOrder(object["zOrder"].intOr(0));
+    }
     if (auto* widget = dynamic_cast<Widget*>(&node)) {
-        const bool touchByDefault = kind == "Button" || kind == "CheckBox" || kind == "Slider" ||
-                                    kind == "ScrollView" || kind == "ListView";
-        widget->setTouchEnabled(object["touchEnabled"].boolOr(touchByDefault));
-        widget->setSwallowTouches(object["swallowTouches"].boolOr(true));
-        widget->setEnabled(object["enabled"].boolOr(true));
-        widget->setBright(object["bright"].boolOr(true));
+        if (object["touchEnabled"].exists()) {
+            widget->setTouchEnabled(object["touchEnabled"].boolOr(false));
+        }
+        if (object["swallowTouches"].exists()) {
+            widget->setSwallowTouches(object["swallowTouches"].boolOr(true));
+        }
+        if (object["enabled"].exists()) {
+            widget->setEnabled(object["enabled"].boolOr(true));
+        }
+        if (object["bright"].exists()) {
+            widget->setBright(object["bright"].boolOr(true));
+        }
         readPolicy(*widget, object["layout"]);
     } else if (object["layout"].exists()) {
         object["layout"].error(
@@ -382,7 +435,7 @@ RefPtr<Node> readLayoutNode(const JsonNode& object, int depth) {
         object.error("this " + *kindName + " could not be made");
         return nullptr;
     }
-    readCommon(*node, object, *kindName);
+    readCommon(*node, object);
     if (JsonNode children = object["children"]; children.exists() && children.requireArray()) {
         auto* list = dynamic_cast<ListView*>(node.get());
         for (rapidjson::SizeType i = 0; i < children.size(); ++i) {

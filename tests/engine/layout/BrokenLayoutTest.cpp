@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include <unistd.h>
+
+#include "engine/files/FileUtils.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widget.h"
@@ -100,6 +105,64 @@ TEST(LayoutFiles, DeepNestingIsRefusedNotFollowedOffTheStack) {
     engine::LayoutFile file = engine::LayoutLoader::loadFromString(text, "Deep.json");
     EXPECT_FALSE(file.ok);
     EXPECT_NE(file.message.find("nest deeper than 64"), std::string::npos);
+}
+
+class IncludedLayouts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("layout_include_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "layouts");
+        engine::FileUtils::getInstance().addSearchPath(folder.string(), true);
+    }
+    void TearDown() override {
+        engine::FileUtils::getInstance().removeSearchPath(folder.string());
+        std::filesystem::remove_all(folder);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(folder / "layouts" / name) << text;
+    }
+    engine::Director director;
+    std::filesystem::path folder;
+};
+
+TEST_F(IncludedLayouts, AnIncludedFileTakesThePlaceOfItsNodeWithTheNodesOwnPlacement) {
+    write("Cell.json", R"({"format": "slots-layout", "root": {"kind": "Node", "name": "cell",
+        "children": [{"kind": "Text", "name": "label", "text": "hi"}]}})");
+    write("Table.json", R"({"format": "slots-layout", "root": {"kind": "Node", "children": [
+        {"kind": "Include", "file": "Cell.csb", "name": "first", "position": [10, 20]},
+        {"kind": "Include", "file": "Cell.csb", "name": "second"}]}})");
+    engine::LayoutFile file = engine::LayoutLoader::load("Table.csb");
+    ASSERT_TRUE(file.ok) << file.message;
+    engine::Node* first = file.root->getChildByName("first");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getPosition(), engine::Vec2(10, 20));
+    EXPECT_NE(first->getChildByName("label"), nullptr);
+    EXPECT_NE(file.root->getChildByPath("second/label"), nullptr);
+    write("Unnamed.json", R"({"format": "slots-layout", "root": {"kind": "Node", "children": [
+        {"kind": "Include", "file": "Cell.csb", "scale": 2}]}})");
+    engine::LayoutFile unnamed = engine::LayoutLoader::load("Unnamed.csb");
+    ASSERT_TRUE(unnamed.ok) << unnamed.message;
+    engine::Node* cell = unnamed.root->getChildByName("cell");  // keeps its own file's name
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FLOAT_EQ(cell->getScale(), 2.0f);
+}
+
+TEST_F(IncludedLayouts, ALoopOfIncludesOrABrokenIncludedFileIsReported) {
+    write("A.json", R"({"format": "slots-layout", "root": {"kind": "Include", "file": "B.csb"}})");
+    write("B.json", R"({"format": "slots-layout", "root": {"kind": "Include", "file": "A.csb"}})");
+    engine::LayoutFile loop = engine::LayoutLoader::load("A.csb");
+    EXPECT_FALSE(loop.ok);
+    EXPECT_NE(loop.message.find("includes itself"), std::string::npos) << loop.message;
+
+    write("C.json",
+          R"({"format": "slots-layout", "root": {"kind": "Include", "file": "Gone.csb"}})");
+    engine::LayoutFile broken = engine::LayoutLoader::load("C.csb");
+    EXPECT_FALSE(broken.ok);
+    EXPECT_NE(broken.message.find("layouts/C.json: root.file: the included layout cannot be used"),
+              std::string::npos)
+        << broken.message;
+    EXPECT_NE(broken.message.find("layouts/Gone.json"), std::string::npos) << broken.message;
 }
 
 TEST(LayoutFiles, SizePoliciesFollowTheVisibleSize) {
