@@ -185,7 +185,7 @@ Texture* Label::getTexture() const {
 }
 
 void Label::refresh() {
-    m_screenTexture.reset();
+    m_screenStale = true;
     const float wrap = m_dimensions.width > 0.0f ? m_dimensions.width : m_maxLineWidth;
     std::string error;
     std::optional<Image> image =
@@ -228,7 +228,8 @@ const Texture& Label::textureForScale(float pixelsPerUnit) {
         pixelsPerUnit > 8.0f) {
         return *m_texture;
     }
-    if (m_screenTexture && std::fabs(pixelsPerUnit / m_screenScale - 1.0f) <= CLOSE_ENOUGH) {
+    if (m_screenTexture && !m_screenStale &&
+        std::fabs(pixelsPerUnit / m_screenScale - 1.0f) <= CLOSE_ENOUGH) {
         return *m_screenTexture;
     }
     TextStyle style = m_style;
@@ -244,8 +245,13 @@ const Texture& Label::textureForScale(float pixelsPerUnit) {
     if (!image || image->empty()) {
         return *m_texture;
     }
-    m_screenTexture = Texture::create(std::move(*image), m_texture->getName());
+    if (m_screenTexture) {
+        m_screenTexture->updateImage(std::move(*image));
+    } else {
+        m_screenTexture = Texture::create(std::move(*image), m_texture->getName());
+    }
     m_screenScale = pixelsPerUnit;
+    m_screenStale = false;
     return *m_screenTexture;
 }
 

@@ -109,8 +109,9 @@ private:
     const Texture& textureForScale(float pixelsPerUnit);
 
     RefPtr<Texture> m_texture;
-    RefPtr<Texture> m_screenTexture;
+    RefPtr<Texture> m_screenTexture;  // kept and refilled, so the device reuses its upload
     float m_screenScale = 0.0f;
+    bool m_screenStale = true;
     Size m_textSize;
     int m_lines = 0;
     bool m_reportedFont = false;

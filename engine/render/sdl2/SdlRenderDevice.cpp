@@ -66,7 +66,7 @@ SdlRenderDevice::~SdlRenderDevice() {
 }
 
 std::size_t SdlRenderDevice::TurnedKeyHash::operator()(const TurnedKey& k) const {
-    std::size_t h = std::hash<std::uint64_t>()(k.textureId) ^ (k.version << 1);
+    std::size_t h = std::hash<std::uint64_t>()(k.textureId);
     for (int v : k.shape) {
         h = h * 1000003u ^ std::hash<int>()(v);
     }
@@ -86,7 +86,6 @@ bool SdlRenderDevice::drawTurnedCopy(const Texture& texture, const DeviceVertex 
     }
     TurnedKey key;
     key.textureId = texture.getId();
-    key.version = texture.getVersion();
     const float shape[4] = {ax, ay, bx, by};
     for (int i = 0; i < 4; ++i) {
         key.shape[i] = static_cast<int>(std::lround(shape[i] * 16.0f));
@@ -97,7 +96,13 @@ bool SdlRenderDevice::drawTurnedCopy(const Texture& texture, const DeviceVertex 
     }
     auto [it, inserted] = m_turned.try_emplace(key);
     Turned& turned = it->second;
-    if (inserted) {
+    if (inserted || turned.version != texture.getVersion()) {
+        // New, or new pixels (a turned counter): the old copy goes, the wait starts again.
+        if (turned.texture) {
+            SDL_DestroyTexture(turned.texture);
+            turned.texture = nullptr;
+        }
+        turned.version = texture.getVersion();
         turned.firstAskedFrame = m_frame;
     }
     turned.lastUsedFrame = m_frame;

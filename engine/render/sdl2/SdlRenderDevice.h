@@ -74,7 +74,6 @@ private:
     // The same for turned pictures: a copy resampled once into its screen-aligned bounds.
     struct TurnedKey {
         std::uint64_t textureId = 0;
-        std::uint64_t version = 0;
         int shape[4] = {0, 0, 0, 0};              // the quad's two edges, 1/16 pixels
         int coordinates[6] = {0, 0, 0, 0, 0, 0};  // texture coordinates of bl, br, tl
         bool operator==(const TurnedKey&) const = default;
@@ -84,6 +83,7 @@ private:
     };
     struct Turned {
         SDL_Texture* texture = nullptr;
+        std::uint64_t version = 0;
         float offsetX = 0.0f;  // bounds' top-left from the bottom-left corner
         float offsetY = 0.0f;
         int width = 0;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/render/TextRenderer.h"
+#include "engine/render/sdl2/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/BitmapFonts.h"
 #include "engine/sprites/Label.h"
@@ -125,6 +126,32 @@ TEST_F(LabelTest, TheFontFileRegistersStylesAndReportsBadEntriesByKey) {
 
     EXPECT_FALSE(registry.loadFromFile(write("broken.json", "{ nope"), &error));
     EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(LabelOnScreenTest, ACountingLabelReusesOneUploadAndStaysSharp) {
+    Director director;
+    std::unique_ptr<OffscreenRenderer> renderer = OffscreenRenderer::create(200, 100);
+    ASSERT_TRUE(renderer);
+    // Half a pixel per design unit, as a 1024-pixel window over the 2048-unit design.
+    renderer->getCanvas().setViewMapping(ViewMapping::identity(Size(200, 100), 0.5f));
+    RefPtr<Label> label = Label::createWithBMFont("fonts/gold_font_42pt.fnt", "0");
+    label->setPosition(200, 100);
+    for (int i = 1; i <= 100; ++i) {
+        label->setString(std::to_string(i * 1234));
+        renderer->getCanvas().beginFrame(Color4B{0, 0, 0, 255});
+        renderer->getCanvas().drawSubtree(*label, AffineTransform::identity());
+        renderer->getCanvas().endFrame();
+    }
+    // The design-size text is never drawn here; the screen-size one is refilled in place.
+    EXPECT_LE(renderer->getDevice().getUploadedTextureCount(), 1u);
+    EXPECT_EQ(renderer->getDevice().getScaledCopyCount(), 0u);
+    EXPECT_EQ(renderer->getDevice().getStats().textureUploads, 100u);
 }
 
 }  // namespace
