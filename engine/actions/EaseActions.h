@@ -46,12 +46,13 @@ protected:
     ~Ease() override = default;
 };
 
-// An ease whose curve takes a parameter (the elastic period, the power rate).
-template <float (*Curve)(float, float), float DefaultParameter>
+// An ease whose curve takes a parameter (the elastic period, the power rate). The default
+// comes from a function because clang 14 takes no float template arguments.
+template <float (*Curve)(float, float), float (*DefaultParameter)()>
 class EaseWithParameter : public ActionEase {
 public:
     static RefPtr<EaseWithParameter> create(const RefPtr<ActionInterval>& inner,
-                                            float parameter = DefaultParameter) {
+                                            float parameter = DefaultParameter()) {
         return checkInner(inner) ? makeRef<EaseWithParameter>(inner, parameter) : nullptr;
     }
     EaseWithParameter(const RefPtr<ActionInterval>& inner, float parameter)
@@ -87,13 +88,22 @@ using EaseBackInOut = Ease<easing::backInOut>;
 using EaseBounceIn = Ease<easing::bounceIn>;
 using EaseBounceOut = Ease<easing::bounceOut>;
 using EaseBounceInOut = Ease<easing::bounceInOut>;
+namespace easing {
+constexpr float defaultElasticPeriod() {
+    return 0.3f;
+}
+constexpr float defaultPowerRate() {
+    return 2.0f;
+}
+}  // namespace easing
+
 // create(action, period = 0.3f)
-using EaseElasticIn = EaseWithParameter<easing::elasticIn, 0.3f>;
-using EaseElasticOut = EaseWithParameter<easing::elasticOut, 0.3f>;
-using EaseElasticInOut = EaseWithParameter<easing::elasticInOut, 0.3f>;
+using EaseElasticIn = EaseWithParameter<easing::elasticIn, easing::defaultElasticPeriod>;
+using EaseElasticOut = EaseWithParameter<easing::elasticOut, easing::defaultElasticPeriod>;
+using EaseElasticInOut = EaseWithParameter<easing::elasticInOut, easing::defaultElasticPeriod>;
 // create(action, rate = 2.0f)
-using EaseIn = EaseWithParameter<easing::powerIn, 2.0f>;
-using EaseOut = EaseWithParameter<easing::powerOut, 2.0f>;
-using EaseInOut = EaseWithParameter<easing::powerInOut, 2.0f>;
+using EaseIn = EaseWithParameter<easing::powerIn, easing::defaultPowerRate>;
+using EaseOut = EaseWithParameter<easing::powerOut, easing::defaultPowerRate>;
+using EaseInOut = EaseWithParameter<easing::powerInOut, easing::defaultPowerRate>;
 
 }  // namespace engine
