@@ -179,7 +179,8 @@ void BonusGameWheelSpinHandler::showBonusGameWheelSpinLayer(engine::Node* parent
         getInstance()->bonusPopupClosed(coins);
     };
     if (!s_presenter || !s_presenter(parent, originButton, starsMultiplier, plan, complete)) {
-        modulecommon::logModuleLine(std::string(LOG_PREFIX) + "no wheel can be shown; nothing collected");
+        modulecommon::logModuleLine(std::string(LOG_PREFIX) +
+                                    "no wheel can be shown; nothing collected");
         *answered = true;
         handler->bonusPopupClosed(0);
     }

@@ -45,8 +45,7 @@ ConsecutiveDayMap defaultConsecutiveDays() {
 }
 
 ConsecutiveDayMap readConsecutiveDays(const engine::ValueMap& configuration,
-                                      const std::string& source,
-                                      std::vector<std::string>& errors) {
+                                      const std::string& source, std::vector<std::string>& errors) {
     ConsecutiveDayMap days;
     const auto results = configuration.find("results");
     if (results == configuration.end() ||

@@ -18,7 +18,6 @@ ConsecutiveDayMap defaultConsecutiveDays();
 // is skipped, and a day no row configures takes its default, each reported in `errors` as
 // "<source>: results[i].Field: message", so the dialog always has all seven days.
 ConsecutiveDayMap readConsecutiveDays(const engine::ValueMap& configuration,
-                                      const std::string& source,
-                                      std::vector<std::string>& errors);
+                                      const std::string& source, std::vector<std::string>& errors);
 
 }  // namespace modules

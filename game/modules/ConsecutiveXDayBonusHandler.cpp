@@ -76,7 +76,8 @@ void ConsecutiveXDayBonusHandler::buildNotificationTexts() {
 }
 
 void ConsecutiveXDayBonusHandler::loadBonusConfig() {
-    const auto configuration = modulecommon::loadRemoteConfiguration(CACHE_FILE, CONFIGURATION_FILE);
+    const auto configuration =
+        modulecommon::loadRemoteConfiguration(CACHE_FILE, CONFIGURATION_FILE);
     if (!configuration) {
         modulecommon::logModuleLine(std::string(LOG_PREFIX) + "no readable " + CONFIGURATION_FILE +
                                     "; using the built-in rewards");
@@ -84,8 +85,8 @@ void ConsecutiveXDayBonusHandler::loadBonusConfig() {
         return;
     }
     std::vector<std::string> errors;
-    m_days = modules::readConsecutiveDays(configuration->configuration, configuration->source,
-                                          errors);
+    m_days =
+        modules::readConsecutiveDays(configuration->configuration, configuration->source, errors);
     for (const auto& error : errors) {
         modulecommon::logModuleLine(LOG_PREFIX + error);
     }
@@ -150,8 +151,10 @@ void ConsecutiveXDayBonusHandler::showConsecutiveDayBonus(engine::Node* parent,
         return;
     }
     handler->m_callback = std::move(callback);
-    if (!s_presenter || !s_presenter(parent, handler->m_days, dayIndex, handler->completionFor(dayIndex))) {
-        modulecommon::logModuleLine(std::string(LOG_PREFIX) + "no dialog can be shown; nothing collected");
+    if (!s_presenter ||
+        !s_presenter(parent, handler->m_days, dayIndex, handler->completionFor(dayIndex))) {
+        modulecommon::logModuleLine(std::string(LOG_PREFIX) +
+                                    "no dialog can be shown; nothing collected");
         callback = std::move(handler->m_callback);
         handler->m_callback = nullptr;
         answerNothing();
@@ -171,7 +174,8 @@ void ConsecutiveXDayBonusHandler::scheduleLocalNotification() {
     }
     const int expected = getExpectedBonusDay();
     LocalNotificationHandler::registerLocalNotification(
-        NOTIFICATION_KEY, m_notificationTexts[expected], static_cast<double>(static_cast<long>(remaining)), false);
+        NOTIFICATION_KEY, m_notificationTexts[expected],
+        static_cast<double>(static_cast<long>(remaining)), false);
     LocalNotificationHandler::registerLocalNotification(
         LOOPING_NOTIFICATION_KEY, m_notificationTexts[0],
         static_cast<double>(static_cast<long>(remaining + modules::SECONDS_PER_DAY)), true);

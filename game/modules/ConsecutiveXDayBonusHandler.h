@@ -27,7 +27,8 @@ public:
 
     static constexpr const char* CONFIGURATION_CLASS = "M_ConsecutiveXDayBonus";
     static constexpr const char* CONFIGURATION_FILE = "ConsecutiveDayConfig.plist";
-    static constexpr const char* CACHE_FILE = "ModuleConsecutiveDayBonus/ConsecutiveDayConfig.plist";
+    static constexpr const char* CACHE_FILE =
+        "ModuleConsecutiveDayBonus/ConsecutiveDayConfig.plist";
     static constexpr const char* NOTIFICATION_KEY = "CONSECUTIVE_DAY_NOTIFICATION_KEY";
     static constexpr const char* LOOPING_NOTIFICATION_KEY =
         "CONSECUTIVE_DAY_NOTIFICATION_LOOPING_KEY";

@@ -103,8 +103,9 @@ WheelSpinPlan planWheelSpin(std::mt19937& random, const std::vector<double>& wei
     }
     usable = usable && total > 0;
     std::discrete_distribution<int> segment =
-        usable ? std::discrete_distribution<int>(weights.begin(), weights.end())
-               : std::discrete_distribution<int>(WHEEL_SEGMENTS, 0.0, 1.0, [](double) { return 1.0; });
+        usable
+            ? std::discrete_distribution<int>(weights.begin(), weights.end())
+            : std::discrete_distribution<int>(WHEEL_SEGMENTS, 0.0, 1.0, [](double) { return 1.0; });
     plan.prizeIndex = segment(random);
 
     // Where the motion from 0 becomes slow enough to stop; the start is turned by whole
@@ -121,8 +122,8 @@ WheelSpinPlan planWheelSpin(std::mt19937& random, const std::vector<double>& wei
             break;
         }
     }
-    const int start =
-        positiveModulo(wheelStopPositionOf(plan.prizeIndex) - positiveModulo(slowRotation, 360), 360);
+    const int start = positiveModulo(
+        wheelStopPositionOf(plan.prizeIndex) - positiveModulo(slowRotation, 360), 360);
     // Float sums differ by a hair with the start; a neighbouring degree absorbs that.
     for (int delta : {0, -1, 1, -2, 2}) {
         plan.startRotation = static_cast<float>(positiveModulo(start + delta, 360));

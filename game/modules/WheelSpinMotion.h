@@ -11,8 +11,8 @@ namespace modules {
 constexpr int WHEEL_SEGMENTS = 16;
 // Segment prizes in coins, indexed 0 to 15.
 constexpr std::array<int, WHEEL_SEGMENTS> WHEEL_SEGMENT_PRIZES = {
-    500000, 10000, 50000, 10000, 100000, 10000, 25000, 10000,
-    50000,  25000, 10000, 100000, 25000, 10000, 50000, 25000};
+    500000, 10000, 50000, 10000,  100000, 10000, 25000, 10000,
+    50000,  25000, 10000, 100000, 25000,  10000, 50000, 25000};
 constexpr float WHEEL_STEP_SECONDS = 0.03f;
 constexpr int WHEEL_MIN_SPIN_SECONDS = 5;
 constexpr int WHEEL_EXTRA_SPIN_SECONDS = 4;  // 0 to 4 more, drawn per spin
