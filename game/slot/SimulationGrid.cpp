@@ -28,7 +28,8 @@ void SimulationGrid::generateGrid() {
 
 void SimulationGrid::addSimulationTile(int reel) {
     SimulationTile tile = m_generator.generateSimulationTile(false);
-    if (tile.slotTile != nullptr && tile.slotTile->extraFlags.stackedSingle) {
+    if (!m_generator.hasOnlyPlainTiles() && tile.slotTile != nullptr &&
+        tile.slotTile->extraFlags.stackedSingle) {
         // A single-stack shows as that many separate one-cell copies.
         const int copies = tile.height;
         tile.height = 1;

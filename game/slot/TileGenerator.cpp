@@ -68,6 +68,7 @@ void TileGenerator::setCurrentTiles(const std::vector<SlotTile>* tiles) {
     m_totalWeight = 0.0;
     m_teaserTotalWeight = 0.0;
     m_hasShortTile = false;
+    m_plainTiles = true;
     if (tiles != nullptr) {
         for (const SlotTile& tile : *tiles) {
             const float weight = tile.probability;
@@ -80,6 +81,9 @@ void TileGenerator::setCurrentTiles(const std::vector<SlotTile>* tiles) {
             m_teaserTotalWeight += teaserWeight;
             m_currentTiles.push_back(&tile);
             m_hasShortTile = m_hasShortTile || canBeShort(tile);
+            const ExtraflagsContainer& flags = tile.extraFlags;
+            m_plainTiles =
+                m_plainTiles && !flags.stacked && !flags.stackedSingle && !flags.multiplier;
         }
     }
     m_runningSums = runningSums(m_weights);

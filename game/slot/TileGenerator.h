@@ -34,8 +34,13 @@ public:
     const SlotTile* generateTile(bool teaser) const;
     SimulationTile generateSimulationTileFromSlotTile(const SlotTile* tile) const;
     SimulationTile generateSimulationTile(bool teaser) const {
-        return generateSimulationTileFromSlotTile(generateTile(teaser));
+        const SlotTile* tile = generateTile(teaser);
+        // Modes without stacks or multipliers need no per-tile flag checks.
+        return m_plainTiles ? SimulationTile{tile, 1, false}
+                            : generateSimulationTileFromSlotTile(tile);
     }
+    // True when no current tile is stacked, single-stacked or carries a multiplier.
+    bool hasOnlyPlainTiles() const { return m_plainTiles; }
     SimulationTile generateShortTile() const;
 
     void updateMysteryReplacingTiles();
@@ -78,4 +83,5 @@ private:
     double m_teaserStripMultiplier = 1.0;
     const SlotTile* m_mysteryReplacingTile = nullptr;
     bool m_hasShortTile = true;
+    bool m_plainTiles = true;
 };
