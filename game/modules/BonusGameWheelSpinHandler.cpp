@@ -120,13 +120,23 @@ std::int64_t BonusGameWheelSpinHandler::getWheelPreSpinTime() const {
                                     " is not a time; the wheel is ready");
         return 0;
     }
+    if (stored && *stored > modules::now()) {
+        // Collected "in the future": the clock went back. The wait restarts from now, so it
+        // lasts one interval instead of until the clock catches up.
+        modulecommon::logModuleLine(std::string(LOG_PREFIX) + modules::store().getFilePath() +
+                                    ": " + PRE_TIME_KEY + ": " + std::to_string(*stored) +
+                                    " is later than now; the wait restarts from now");
+        auto& store = modules::store();
+        store.setIntegerForKey(PRE_TIME_KEY, static_cast<int>(modules::now()));
+        store.flush();
+        return modules::now();
+    }
     return stored.value_or(0);
 }
 
 double BonusGameWheelSpinHandler::getResultTimeLeft(std::int64_t start) const {
     const double interval = static_cast<double>(m_intervalMinutes) * 60.0;
-    // A clock set back (or a stored time in the future) never makes the player wait longer
-    // than one interval.
+    // Never more than one interval, whatever `start` says.
     return std::min(interval, interval - static_cast<double>(modules::now() - start));
 }
 

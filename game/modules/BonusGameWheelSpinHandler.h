@@ -48,6 +48,8 @@ public:
                                             int starsMultiplier, CompletionCallback callback);
 
     void setWheelPreSpinTime();
+    // 0 when never collected. A stored time later than now (the clock went back) is reported
+    // and replaced by now.
     std::int64_t getWheelPreSpinTime() const;
     // Interval minus the time since `start`, in seconds; never more than the interval.
     double getResultTimeLeft(std::int64_t start) const;
