@@ -190,5 +190,34 @@ TEST_F(ParticleSystemTest, ParticlesAreDrawnWhereTheEmitterIsInTheirColour) {
     EXPECT_EQ(at(70, 20), (std::array<int, 3>{0, 0, 0}));
 }
 
+TEST_F(ParticleSystemTest, FreeParticlesStayBehindWhenTheEmitterMovesGroupedOnesFollow) {
+    RefPtr<Texture> white = TextureCache::getInstance().addImage("spark.png");
+    ASSERT_TRUE(white);
+    for (ParticlePositionType type : {ParticlePositionType::Free, ParticlePositionType::Grouped}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ParticleEmitterConfig config = stillRedEmitter();
+        config.sourceVarianceX = config.sourceVarianceY = 0.0f;
+        config.positionType = type;
+        RefPtr<ParticleSystem> system = ParticleSystem::createWithConfig(config, white);
+        system->setPosition(30, 60);
+        scene->addChild(system);
+        run(0.5f);
+        ASSERT_EQ(system->getParticleCount(), 1u);
+        system->setPosition(70, 60);
+        const Image image = drawOffscreen(*scene);
+        ASSERT_GT(image.width, 0);
+        const int red30 = image.pixel(30, image.height - 1 - 60)[0];
+        const int red70 = image.pixel(70, image.height - 1 - 60)[0];
+        if (type == ParticlePositionType::Free) {
+            EXPECT_EQ(red30, 255);
+            EXPECT_EQ(red70, 0);
+        } else {
+            EXPECT_EQ(red30, 0);
+            EXPECT_EQ(red70, 255);
+        }
+        system->removeFromParent();
+    }
+}
+
 }  // namespace
 }  // namespace engine
