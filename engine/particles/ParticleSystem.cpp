@@ -59,9 +59,11 @@ bool ParticleSystem::init(const std::string& plistFile) {
 bool ParticleSystem::initWithConfig(const ParticleEmitterConfig& config,
                                     const RefPtr<Texture>& texture) {
     m_config = config;
+    // Configs built in code get the same bound as files.
+    m_config.maxParticles = std::clamp(config.maxParticles, 0, MAX_PARTICLES_PER_EMITTER);
     m_texture = texture;
     m_loaded = true;
-    m_particles.reserve(static_cast<std::size_t>(config.maxParticles));
+    m_particles.reserve(static_cast<std::size_t>(m_config.maxParticles));
     resetSystem();
     scheduleUpdate();
     return true;
