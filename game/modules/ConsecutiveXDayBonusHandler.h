@@ -53,6 +53,11 @@ public:
     // What collecting `day` pays: the amount, times the installed count on a multiplier day
     // with at least one of the maker's games installed.
     static int rewardFor(const ConsecutiveDayBonusModel& day, int installedCount);
+    // The multiplier layer offers its "collect with multiplier" button only while some of the
+    // maker's `knownGames` are not installed yet.
+    static bool shouldOfferMultiplierButton(int knownGames, int installedCount) {
+        return knownGames - installedCount >= 1;
+    }
 
     void loadBonusConfig();
     void scheduleLocalNotification();

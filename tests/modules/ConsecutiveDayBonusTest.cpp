@@ -130,6 +130,12 @@ TEST_F(ConsecutiveDayBonusTest, MultiplierDayPaysTimesTheInstalledGames) {
     EXPECT_EQ(ConsecutiveXDayBonusHandler::rewardFor(day, 3), 2000000000);
 }
 
+TEST(ConsecutiveDayMultiplierLayer, OffersTheMultiplierButtonWhileGamesAreLeftToInstall) {
+    EXPECT_TRUE(ConsecutiveXDayBonusHandler::shouldOfferMultiplierButton(4, 3));
+    EXPECT_FALSE(ConsecutiveXDayBonusHandler::shouldOfferMultiplierButton(4, 4));
+    EXPECT_FALSE(ConsecutiveXDayBonusHandler::shouldOfferMultiplierButton(0, 0));
+}
+
 TEST_F(ConsecutiveDayBonusTest, SecondShowingWhileTheDialogIsUpAnswersAtOnceAndKeepsTheFirst) {
     start();
     std::vector<Collected> first;

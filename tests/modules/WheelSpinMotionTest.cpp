@@ -1,5 +1,7 @@
 #include "game/modules/WheelSpinMotion.h"
 
+#include "game/modules/WheelScoreCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -114,6 +116,43 @@ TEST(WheelSpinMotion, WeightsSetEachSegmentsShare) {
         const auto plan = modules::planWheelSpin(random, broken);
         EXPECT_GE(plan.prizeIndex, 0);
         EXPECT_EQ(modules::runWheelSpin(plan), plan.prizeIndex);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WheelScoreCounter, CountsBothBonusesUpToTheGrandTotal) {
+    WheelScoreCounter counter(25000, 10000);
+    int ticks = 0;
+    int previousGrand = 0;
+    while (counter.tick()) {
+        ++ticks;
+        EXPECT_GT(counter.getGrandShown(), previousGrand);
+        EXPECT_LE(counter.getSpinShown(), 25000);
+        EXPECT_LE(counter.getLevelShown(), 10000);
+        previousGrand = counter.getGrandShown();
+        ASSERT_LT(ticks, 1000);
+    }
+    EXPECT_EQ(counter.getSpinShown(), 25000);
+    EXPECT_EQ(counter.getLevelShown(), 10000);
+    EXPECT_EQ(counter.getGrandShown(), 35000);
+    // The spin counter rises 35000 / 40 = 875 a tick (29 ticks to 25000), the level counter
+    // 10000 / 30 = 333 a tick: it takes the longer, 31 ticks.
+    EXPECT_EQ(ticks + 1, 31);
+    EXPECT_FALSE(counter.tick());
+}
+
+TEST(WheelScoreCounter, TinyOrZeroAmountsStillFinish) {
+    for (const auto& [prize, level] : std::vector<std::pair<int, int>>{{0, 0}, {7, 0}, {0, 3}}) {
+        WheelScoreCounter counter(prize, level);
+        int ticks = 0;
+        while (counter.tick() && ticks < 100) {
+            ++ticks;
+        }
+        EXPECT_TRUE(counter.isFinished()) << prize << " + " << level;
+        EXPECT_EQ(counter.getGrandShown(), prize + level);
     }
 }
 
