@@ -26,6 +26,7 @@ public:
     static RefPtr<ParticleSystem> createWithConfig(const ParticleEmitterConfig& config,
                                                    const RefPtr<Texture>& texture);
 
+    using Node::init;
     bool init(const std::string& plistFile);
     bool initWithConfig(const ParticleEmitterConfig& config, const RefPtr<Texture>& texture);
 

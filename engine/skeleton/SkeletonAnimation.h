@@ -28,6 +28,7 @@ public:
                                             const std::string& atlasFile, float scale = 1.0f);
     static RefPtr<SkeletonAnimation> createWithData(std::shared_ptr<const SkeletonData> data);
 
+    using Node::init;
     bool init(const std::string& jsonFile, const std::string& atlasFile, float scale);
     bool initWithData(std::shared_ptr<const SkeletonData> data);
 
