@@ -181,6 +181,7 @@ void BonusGameWheelSpinHandler::showBonusGameWheelSpinLayer(engine::Node* parent
     handler->m_layerShown = true;
     const modules::WheelSpinPlan plan = modules::planWheelSpin(handler->m_random);
     auto answered = std::make_shared<bool>(false);
+    handler->m_answered = answered;
     CompletionCallback complete = [answered](int coins) {
         if (*answered) {
             return;
@@ -204,6 +205,17 @@ void BonusGameWheelSpinHandler::bonusPopupClosed(int coins) {
         callback(coins);
     }
     scheduleLocalNotification();
+}
+
+void BonusGameWheelSpinHandler::layerRemovedWithoutCollect() {
+    if (m_layerShown) {
+        // A completion the layer still sends later is ignored.
+        if (m_answered) {
+            *m_answered = true;
+        }
+        m_answered = nullptr;
+        bonusPopupClosed(0);
+    }
 }
 
 void BonusGameWheelSpinHandler::scheduleLocalNotification() {

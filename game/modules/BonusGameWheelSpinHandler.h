@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -61,6 +62,9 @@ public:
     // The wheel layer's completion: answers the caller, reschedules the reminder.
     void bonusPopupClosed(int coins);
     bool isLayerShown() const { return m_layerShown; }
+    // The wheel layer left the screen without collecting (its scene went away): its caller
+    // hears 0 and the wheel can be opened again.
+    void layerRemovedWithoutCollect();
 
     // Grand total of a stop on `prizeIndex` for `starsMultiplier`.
     static int grandTotalFor(int prizeIndex, int starsMultiplier);
@@ -84,5 +88,6 @@ private:
     int m_intervalMinutes = DEFAULT_INTERVAL_MINUTES;
     CompletionCallback m_callback;
     bool m_layerShown = false;
+    std::shared_ptr<bool> m_answered;  // set once the shown layer has been answered
     std::mt19937 m_random;
 };

@@ -117,9 +117,12 @@ int ConsecutiveXDayBonusHandler::rewardFor(const ConsecutiveDayBonusModel& day,
 }
 
 ConsecutiveXDayBonusHandler::CompletionCallback ConsecutiveXDayBonusHandler::completionFor(
-    int dayIndex) {
+    int dayIndex, CompletionCallback callback) {
     auto answered = std::make_shared<bool>(false);
-    return [dayIndex, answered](int amount, ConsecutiveDayReward reward, bool multiplierChosen) {
+    // Each showing answers its own caller, so a second caller can never take over the reward
+    // of a dialog already on screen.
+    return [dayIndex, answered, callback = std::move(callback)](
+               int amount, ConsecutiveDayReward reward, bool multiplierChosen) {
         // One dialog collects once, whatever its buttons do.
         if (*answered) {
             return;
@@ -127,7 +130,6 @@ ConsecutiveXDayBonusHandler::CompletionCallback ConsecutiveXDayBonusHandler::com
         *answered = true;
         ConsecutiveDayBonusHelper::saveLoginTime(dayIndex + 1);
         ConsecutiveXDayBonusHandler* handler = getInstance();
-        CompletionCallback callback = std::move(handler->m_callback);
         handler->m_callback = nullptr;
         if (callback) {
             callback(amount, reward, multiplierChosen);
@@ -139,25 +141,22 @@ ConsecutiveXDayBonusHandler::CompletionCallback ConsecutiveXDayBonusHandler::com
 void ConsecutiveXDayBonusHandler::showConsecutiveDayBonus(engine::Node* parent,
                                                           CompletionCallback callback) {
     ConsecutiveXDayBonusHandler* handler = getInstance();
-    const auto answerNothing = [&callback] {
+    const int dayIndex = getCurrentDayIndex();
+    if (dayIndex < 0 || (parent && parent->getChildByTag(DIALOG_TAG))) {
         if (callback) {
             callback(0, CONSECUTIVE_DAY_REWARD_COINS, false);
         }
-    };
-    const int dayIndex = getCurrentDayIndex();
-    // The callback of a dialog already on screen is kept: this caller is answered on its own.
-    if (dayIndex < 0 || (parent && parent->getChildByTag(DIALOG_TAG)) || handler->m_callback) {
-        answerNothing();
         return;
     }
-    handler->m_callback = std::move(callback);
-    if (!s_presenter ||
-        !s_presenter(parent, handler->m_days, dayIndex, handler->completionFor(dayIndex))) {
+    handler->m_callback = callback;
+    if (!s_presenter || !s_presenter(parent, handler->m_days, dayIndex,
+                                     handler->completionFor(dayIndex, callback))) {
         modulecommon::logModuleLine(std::string(LOG_PREFIX) +
                                     "no dialog can be shown; nothing collected");
-        callback = std::move(handler->m_callback);
         handler->m_callback = nullptr;
-        answerNothing();
+        if (callback) {
+            callback(0, CONSECUTIVE_DAY_REWARD_COINS, false);
+        }
     }
 }
 

@@ -71,13 +71,13 @@ private:
     ConsecutiveXDayBonusHandler() = default;
     ~ConsecutiveXDayBonusHandler();
     void buildNotificationTexts();
-    CompletionCallback completionFor(int dayIndex);
+    CompletionCallback completionFor(int dayIndex, CompletionCallback callback);
 
     static ConsecutiveXDayBonusHandler* s_instance;
     static DialogPresenter s_presenter;
 
     ConsecutiveDayMap m_days;
     std::map<int, std::string> m_notificationTexts;
-    // The callback of the dialog on screen; empty when none is shown.
+    // The callback of the latest showing, until its dialog completes.
     CompletionCallback m_callback;
 };

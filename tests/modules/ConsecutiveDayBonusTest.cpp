@@ -154,6 +154,17 @@ TEST_F(ConsecutiveDayBonusTest, SecondShowingWhileTheDialogIsUpAnswersAtOnceAndK
     EXPECT_EQ(m_collected.size(), 1u);
 }
 
+TEST_F(ConsecutiveDayBonusTest, DialogGoneWithoutCollectingCanBeShownAgain) {
+    start();
+    ConsecutiveXDayBonusHandler::showConsecutiveDayBonus(m_parent.get(), record());
+    ASSERT_TRUE(m_complete);
+    m_dialog->removeFromParent();  // its scene went away
+    m_dialog = nullptr;
+    m_complete = nullptr;
+    collectToday();
+    EXPECT_EQ(m_collected, (std::vector<Collected>{{10000, CONSECUTIVE_DAY_REWARD_COINS, false}}));
+}
+
 TEST_F(ConsecutiveDayBonusTest, NothingToCollectAnswersAtOnce) {
     start();
     collectToday();

@@ -117,6 +117,20 @@ TEST_F(WheelSpinBonusTest, SecondOpeningWhileTheWheelIsUpIsAnsweredAndKeepsTheFi
     EXPECT_EQ(first, std::vector<int>{35000}) << "once, to the caller of the wheel on screen";
 }
 
+TEST_F(WheelSpinBonusTest, LayerGoneWithoutCollectFreesTheWheel) {
+    auto& handler = start();
+    std::vector<int> answers;
+    BonusGameWheelSpinHandler::showBonusGameWheelSpinLayer(
+        nullptr, nullptr, 1, [&](int coins) { answers.push_back(coins); });
+    auto late = m_complete;
+    handler.layerRemovedWithoutCollect();
+    late(35000);
+    EXPECT_EQ(answers, std::vector<int>{0});
+    EXPECT_FALSE(handler.isLayerShown());
+    EXPECT_TRUE(handler.isWheelReady()) << "nothing collected, the timer did not restart";
+    EXPECT_EQ(spinAndCollect(handler) > 10000, true);
+}
+
 TEST_F(WheelSpinBonusTest, WithoutALayerTheCallerHearsNothingWon) {
     start();
     BonusGameWheelSpinHandler::setLayerPresenter(nullptr);
