@@ -10,6 +10,7 @@
 #include "host/LocalNotificationService.h"
 #include "host/RateService.h"
 #include "host/ShareService.h"
+#include "host/StoreService.h"
 
 namespace host {
 namespace {
@@ -134,6 +135,7 @@ std::shared_ptr<DesktopHost> createDesktopHost(DesktopHostOptions options,
     host->addService(std::make_unique<ShareService>(host->getContext()));
     host->addService(std::make_unique<RateService>(host->getContext()));
     host->addService(std::make_unique<InstallationDetectionService>(host->getContext()));
+    host->addService(std::make_unique<StoreService>(host->getContext()));
     return host;
 }
 
