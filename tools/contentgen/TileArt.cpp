@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "tools/contentgen/ThemedTileArt.h"
+
 namespace contentgen {
 
 namespace {
@@ -232,7 +234,7 @@ void drawTile(Painter& p, const std::string& tileName, double size) {
     };
     if (auto it = art.find(tileName); it != art.end()) {
         it->second(p, size);
-    } else {
+    } else if (!drawThemedTile(p, tileName, size)) {
         generic(p, tileName, size);
     }
 }

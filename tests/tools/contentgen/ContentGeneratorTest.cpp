@@ -15,6 +15,8 @@
 #include "engine/audio/WavInfo.h"
 #include "engine/files/FileUtils.h"
 #include "tools/contentgen/Synth.h"
+#include "tools/contentgen/ThemedTileArt.h"
+#include "tools/contentgen/TileArt.h"
 
 // Fontconfig, which Cairo's lettering uses, keeps its caches until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -108,26 +110,117 @@ TEST_F(GeneratedContentTest, EveryPictureExistsAtItsSizeInEveryResolutionClass) 
     }
 }
 
-TEST_F(GeneratedContentTest, EveryTileOfThePackagedLevelHasADrawnSymbol) {
+// The packaged machines and their tiles by ItemKey, as their LevelConfig.json lists them.
+const std::map<std::string, std::map<std::string, int>>& packagedLevels() {
+    static const std::map<std::string, std::map<std::string, int>> levels = {{"level0",
+                                                                              {{"Cherry", 1},
+                                                                               {"Lemon", 2},
+                                                                               {"Orange", 3},
+                                                                               {"Plum", 4},
+                                                                               {"Bell", 5},
+                                                                               {"Watermelon", 6},
+                                                                               {"Bar", 7},
+                                                                               {"Seven", 8},
+                                                                               {"Wild", 9},
+                                                                               {"Star", 10}}},
+                                                                             {"level1",
+                                                                              {{"Ten", 1},
+                                                                               {"Jack", 2},
+                                                                               {"Queen", 3},
+                                                                               {"King", 4},
+                                                                               {"Ace", 5},
+                                                                               {"Potion", 6},
+                                                                               {"Spellbook", 7},
+                                                                               {"Wizard", 8},
+                                                                               {"Dragon", 9},
+                                                                               {"Crystal", 10},
+                                                                               {"Orb", 11},
+                                                                               {"Star", 12}}},
+                                                                             {"level2",
+                                                                              {{"Shovel", 1},
+                                                                               {"Lantern", 2},
+                                                                               {"Pickaxe", 3},
+                                                                               {"Cart", 4},
+                                                                               {"Emerald", 5},
+                                                                               {"Sapphire", 6},
+                                                                               {"Diamond", 7},
+                                                                               {"Miner", 8},
+                                                                               {"Crate", 9},
+                                                                               {"Ruby", 10},
+                                                                               {"Chest", 11},
+                                                                               {"Dynamite", 12}}},
+                                                                             {"level3",
+                                                                              {{"Lotus", 1},
+                                                                               {"Feather", 2},
+                                                                               {"Ankh", 3},
+                                                                               {"Cat", 4},
+                                                                               {"Falcon", 5},
+                                                                               {"Mask", 6},
+                                                                               {"Pharaoh", 7},
+                                                                               {"Eye", 8},
+                                                                               {"Pyramid", 9},
+                                                                               {"Scarab", 10}}}};
+    return levels;
+}
+
+TEST_F(GeneratedContentTest, EveryTileOfThePackagedLevelsHasADrawnSymbol) {
     ASSERT_TRUE(s_manifest.IsObject());
-    std::map<std::string, int> tiles;
+    std::map<std::string, std::map<std::string, int>> tiles;
     for (const auto& picture : s_manifest["pictures"].GetArray()) {
         if (std::string(picture["kind"].GetString()) == "tile") {
-            EXPECT_EQ(std::string(picture["level"].GetString()), "level0");
-            tiles[picture["tile"].GetString()] = picture["itemKey"].GetInt();
+            tiles[picture["level"].GetString()][picture["tile"].GetString()] =
+                picture["itemKey"].GetInt();
         }
     }
-    const std::map<std::string, int> expected = {
-        {"Cherry", 1},     {"Lemon", 2}, {"Orange", 3}, {"Plum", 4}, {"Bell", 5},
-        {"Watermelon", 6}, {"Bar", 7},   {"Seven", 8},  {"Wild", 9}, {"Star", 10}};
-    EXPECT_EQ(tiles, expected);
-    for (const auto& [name, key] : expected) {
-        auto image = loadPng(CONTENT_DIR / "gfx/HDR/tiles/level0" / (name + ".png"));
-        ASSERT_TRUE(image) << name;
-        // A real drawing: a good part covered, many shades (gradients), no square box.
-        EXPECT_GT(image->opaquePixels, image->width * image->height / 10u) << name;
-        EXPECT_GT(image->distinctColours, 60u) << name;
-        EXPECT_TRUE(image->cornersClear) << name;
+    EXPECT_EQ(tiles, packagedLevels());
+    for (const auto& [level, expected] : packagedLevels()) {
+        for (const auto& [name, key] : expected) {
+            auto image = loadPng(CONTENT_DIR / "gfx/HDR/tiles" / level / (name + ".png"));
+            ASSERT_TRUE(image) << level << "/" << name;
+            // A real drawing: a good part covered, many shades (gradients), no square box.
+            EXPECT_GT(image->opaquePixels, image->width * image->height / 10u)
+                << level << "/" << name;
+            EXPECT_GT(image->distinctColours, 60u) << level << "/" << name;
+            EXPECT_TRUE(image->cornersClear) << level << "/" << name;
+        }
+    }
+}
+
+// The pixels of a symbol drawn small; `themed` tells whether the themed art knew the name.
+std::string renderTile(const std::string& name, bool& themed) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 0.25, 0.25);
+    contentgen::Painter painter(cr);
+    themed = contentgen::drawThemedTile(painter, name, 256);
+    if (!themed) {
+        contentgen::drawTile(painter, name, 256);
+    }
+    cairo_surface_flush(surface);
+    std::string pixels(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+                       cairo_image_surface_get_stride(surface) * 64);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+TEST(ThemedTileArtTest, EveryThemedSymbolHasItsOwnDrawing) {
+    // A themed tile left to the lettered fallback would still pass the coverage checks, so
+    // each must be known to the themed art and look unlike every other symbol.
+    std::map<std::string, std::string> drawingOf;
+    for (const auto& [level, tiles] : packagedLevels()) {
+        for (const auto& [name, key] : tiles) {
+            bool themed = false;
+            std::string pixels = renderTile(name, themed);
+            if (level != "level0" && name != "Star") {  // the scatter star is the fruit one
+                EXPECT_TRUE(themed) << level << "/" << name;
+            }
+            for (const auto& [other, otherPixels] : drawingOf) {
+                EXPECT_TRUE(other == name || pixels != otherPixels)
+                    << name << " looks like " << other;
+            }
+            drawingOf.emplace(name, pixels);
+        }
     }
 }
 
@@ -137,35 +230,41 @@ TEST_F(GeneratedContentTest, TileSheetNamesEveryItemKeyFrameInsideItsTexture) {
     for (const auto& sheet : s_manifest["sheets"].GetArray()) {
         sheets.insert(sheet["name"].GetString());
     }
-    EXPECT_EQ(sheets, (std::set<std::string>{"tiles/level0/tiles.plist", "MagiLairBonus.plist",
-                                             "consecutiveDay.plist"}));
+    std::set<std::string> expected = {"MagiLairBonus.plist", "consecutiveDay.plist"};
+    for (const auto& [level, tiles] : packagedLevels()) {
+        expected.insert("tiles/" + level + "/tiles.plist");
+    }
+    EXPECT_EQ(sheets, expected);
     engine::FileUtils files;
-    for (const auto& rc : contentgen::resolutionClasses()) {
-        const fs::path folder = CONTENT_DIR / "gfx" / rc.name / "tiles/level0";
-        std::string error;
-        auto sheet = files.getValueMapFromFile((folder / "tiles.plist").string(), &error);
-        ASSERT_TRUE(sheet) << error;
-        auto texture = loadPng(folder / "tiles.png");
-        ASSERT_TRUE(texture);
-        const engine::ValueMap& frames = sheet->at("frames").asValueMap();
-        EXPECT_EQ(frames.size(), 11u) << rc.name;
-        for (int key = 1; key <= 10; ++key) {
-            EXPECT_TRUE(frames.count(std::to_string(key) + "_item.png")) << key;
+    for (const auto& [level, tiles] : packagedLevels()) {
+        for (const auto& rc : contentgen::resolutionClasses()) {
+            const fs::path folder = CONTENT_DIR / "gfx" / rc.name / "tiles" / level;
+            std::string error;
+            auto sheet = files.getValueMapFromFile((folder / "tiles.plist").string(), &error);
+            ASSERT_TRUE(sheet) << error;
+            auto texture = loadPng(folder / "tiles.png");
+            ASSERT_TRUE(texture);
+            const engine::ValueMap& frames = sheet->at("frames").asValueMap();
+            EXPECT_EQ(frames.size(), tiles.size() + 1) << rc.name << " " << level;
+            for (const auto& [name, key] : tiles) {
+                EXPECT_TRUE(frames.count(std::to_string(key) + "_item.png")) << level << " " << key;
+            }
+            ASSERT_TRUE(frames.count("Gem_big.png"));
+            const int tile = static_cast<int>(std::lround(256 * rc.scale));
+            for (const auto& [name, frame] : frames) {
+                int x = 0, y = 0, w = 0, h = 0;
+                ASSERT_EQ(std::sscanf(frame.asValueMap().at("frame").asString().c_str(),
+                                      "{{%d,%d},{%d,%d}}", &x, &y, &w, &h),
+                          4)
+                    << name;
+                EXPECT_EQ(w, tile) << rc.name << " " << name;
+                EXPECT_EQ(h, tile) << rc.name << " " << name;
+                EXPECT_LE(x + w, texture->width) << rc.name << " " << name;
+                EXPECT_LE(y + h, texture->height) << rc.name << " " << name;
+            }
+            EXPECT_EQ(sheet->at("metadata").asValueMap().at("textureFileName").asString(),
+                      "tiles.png");
         }
-        ASSERT_TRUE(frames.count("Gem_big.png"));
-        const int tile = static_cast<int>(std::lround(256 * rc.scale));
-        for (const auto& [name, frame] : frames) {
-            int x = 0, y = 0, w = 0, h = 0;
-            ASSERT_EQ(std::sscanf(frame.asValueMap().at("frame").asString().c_str(),
-                                  "{{%d,%d},{%d,%d}}", &x, &y, &w, &h),
-                      4)
-                << name;
-            EXPECT_EQ(w, tile) << rc.name << " " << name;
-            EXPECT_EQ(h, tile) << rc.name << " " << name;
-            EXPECT_LE(x + w, texture->width) << rc.name << " " << name;
-            EXPECT_LE(y + h, texture->height) << rc.name << " " << name;
-        }
-        EXPECT_EQ(sheet->at("metadata").asValueMap().at("textureFileName").asString(), "tiles.png");
     }
 }
 
@@ -189,11 +288,15 @@ TEST_F(GeneratedContentTest, SheetsTheScreensLoadByNameHoldTheirFrames) {
     }
 }
 
-TEST_F(GeneratedContentTest, PackagedLevelHasItsButtonWhereTheMenuLooksForIt) {
-    for (const auto& rc : contentgen::resolutionClasses()) {
-        auto image = loadPng(CONTENT_DIR / "levels/level0/gfx" / rc.name / "level_button.png");
-        ASSERT_TRUE(image) << rc.name;
-        EXPECT_EQ(image->width, static_cast<int>(std::lround(480 * rc.scale))) << rc.name;
+TEST_F(GeneratedContentTest, EveryPackagedLevelHasItsButtonWhereTheMenuLooksForIt) {
+    for (const auto& [level, tiles] : packagedLevels()) {
+        for (const auto& rc : contentgen::resolutionClasses()) {
+            auto image =
+                loadPng(CONTENT_DIR / "levels" / level / "gfx" / rc.name / "level_button.png");
+            ASSERT_TRUE(image) << level << " " << rc.name;
+            EXPECT_EQ(image->width, static_cast<int>(std::lround(480 * rc.scale))) << rc.name;
+            EXPECT_EQ(image->height, static_cast<int>(std::lround(320 * rc.scale))) << rc.name;
+        }
     }
 }
 
