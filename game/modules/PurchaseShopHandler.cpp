@@ -10,7 +10,6 @@
 #include "engine/scene/Director.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/app/CustomEvents.h"
-#include "game/modulecommon/AnalyticsHandler.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/modulecommon/ModuleLog.h"
@@ -20,6 +19,7 @@
 
 PurchaseShopHandler* PurchaseShopHandler::s_instance = nullptr;
 PurchaseAlertPresenter PurchaseShopHandler::s_alertPresenter;
+PurchaseShopHandler::BusinessEventSink PurchaseShopHandler::s_businessEvents;
 
 namespace {
 constexpr const char* LOG_PREFIX = "purchase shop: ";
@@ -52,6 +52,10 @@ void PurchaseShopHandler::destroyInstance() {
 
 void PurchaseShopHandler::setAlertPresenter(PurchaseAlertPresenter presenter) {
     s_alertPresenter = std::move(presenter);
+}
+
+void PurchaseShopHandler::setBusinessEventSink(BusinessEventSink sink) {
+    s_businessEvents = std::move(sink);
 }
 
 void PurchaseShopHandler::initialize(engine::EventDispatcher* events) {
@@ -361,13 +365,15 @@ void PurchaseShopHandler::onSuccess(const Product& product) {
     if (!product.signature.empty()) {
         receipt["signature"] = product.signature;
     }
-    AnalyticsHandler::postBusinessEvent(engine::ValueMap{
-        {"event_id", "Bundle:" + product.productIdentifier},
-        {"amount", static_cast<int>(product.price * 100.0f)},
-        {"currency", product.currencyCode},
-        {"transaction_num", transaction},
-        {"receipt_info", receipt},
-    });
+    if (s_businessEvents) {
+        s_businessEvents(engine::ValueMap{
+            {"event_id", "Bundle:" + product.productIdentifier},
+            {"amount", static_cast<int>(product.price * 100.0f)},
+            {"currency", product.currencyCode},
+            {"transaction_num", transaction},
+            {"receipt_info", receipt},
+        });
+    }
     if (m_events) {
         std::string id = product.productIdentifier;
         m_events->dispatchCustomEvent(events::INAPP_PURCHASE_DONE, &id);

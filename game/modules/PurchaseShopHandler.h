@@ -72,6 +72,10 @@ public:
     // `events` hears the purchase events (the Director's dispatcher when null).
     static void initialize(engine::EventDispatcher* events = nullptr);
     static void setAlertPresenter(PurchaseAlertPresenter presenter);
+    // Where the business event of a purchase goes (the game's analytics; none by default, so
+    // the module does not pull the analytics service into every build that sells coins).
+    using BusinessEventSink = std::function<void(const engine::ValueMap& fields)>;
+    static void setBusinessEventSink(BusinessEventSink sink);
 
     void getConfigurationsFromParse();
     // Applies the rows of an "InAppPurchase" answer; a row without a product id is reported
@@ -123,6 +127,7 @@ private:
 
     static PurchaseShopHandler* s_instance;
     static PurchaseAlertPresenter s_alertPresenter;
+    static BusinessEventSink s_businessEvents;
 
     std::unique_ptr<IAPHandler> m_iap;
     std::vector<ShopItemModel> m_catalogue;
