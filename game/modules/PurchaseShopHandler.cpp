@@ -368,7 +368,8 @@ void PurchaseShopHandler::onSuccess(const Product& product) {
     if (s_businessEvents) {
         s_businessEvents(engine::ValueMap{
             {"event_id", "Bundle:" + product.productIdentifier},
-            {"amount", static_cast<int>(product.price * 100.0f)},
+            // Cents to the nearest: truncating 0.29f x 100 would report 28.
+            {"amount", static_cast<int>(std::lround(static_cast<double>(product.price) * 100.0))},
             {"currency", product.currencyCode},
             {"transaction_num", transaction},
             {"receipt_info", receipt},

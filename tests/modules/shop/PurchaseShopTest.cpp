@@ -284,4 +284,38 @@ TEST_F(PurchaseShopTest, ACachedCatalogueReplacesThePackagedOne) {
     EXPECT_TRUE(logHas("results[1].ProductID_Android")) << logText();
 }
 
+TEST_F(PurchaseShopTest, ThePurchaseAmountIsInWholeCents) {
+    writeCatalogue(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array>
+<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_099</string>
+<key>price</key><real>0.29</real><key>priceStr</key><string>$0.29</string>
+<key>currencyCode</key><string>USD</string></dict>
+</array></plist>)");
+    start();
+    open();
+    buy(SMALL);
+    ASSERT_EQ(m_businessEvents.size(), 1u);
+    EXPECT_EQ(m_businessEvents[0].at("amount").asInt(), 29);
+}
+
+TEST_F(PurchaseShopTest, ABundleTheStoreDoesNotSellFails) {
+    start();
+    open();
+    buy("com.tovalune.slots.coins_1999");
+    EXPECT_EQ(m_screenFailures, 1);
+    EXPECT_EQ(m_alerts.size(), 1u);
+    EXPECT_TRUE(shop().getIAPHandler()->getPurchasesInFlight().empty());
+}
+
+TEST_F(PurchaseShopTest, AShopClosedDuringAPurchaseStillHandsOverTheCoins) {
+    start();
+    open();
+    shop().buyProduct(item(LARGE));
+    // The store answers after the player closed the shop.
+    shop().onShopUIClosed();
+    EXPECT_TRUE(m_collected.empty());
+    m_queue.drain();
+    EXPECT_EQ(m_collected, std::vector<int>{150000});
+}
+
 }  // namespace
