@@ -15,6 +15,7 @@
 #include "engine/files/AtomicFile.h"
 #include "engine/json/ConfigReader.h"
 #include "tools/contentgen/Painter.h"
+#include "tools/contentgen/ParticleArt.h"
 #include "tools/contentgen/Sheets.h"
 #include "tools/contentgen/Synth.h"
 #include "tools/contentgen/TileArt.h"
@@ -116,6 +117,7 @@ bool isSafeFileStem(const std::string& name) {
 
 std::string manifestJson(const std::vector<PictureEntry>& pictures,
                          const std::vector<SpriteSheet>& sheets,
+                         const std::vector<const ParticleEmitterDesign*>& emitters,
                          const std::vector<SynthSound>& sounds) {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
@@ -189,6 +191,24 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
             w.String(frame.name);
         }
         w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("emitters");
+    w.StartArray();
+    for (const auto* emitter : emitters) {
+        w.StartObject();
+        w.Key("name");
+        w.String(emitter->file);
+        w.Key("texture");
+        w.String(PARTICLE_TEXTURE);
+        w.Key("files");
+        w.StartObject();
+        for (const auto& rc : resolutionClasses()) {
+            w.Key(rc.name);
+            w.String("gfx/" + rc.name + "/" + emitter->file);
+        }
+        w.EndObject();
         w.EndObject();
     }
     w.EndArray();
@@ -345,6 +365,9 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
         entries.push_back({sheet.texture, "sheet", sheet.width, sheet.height, sheetLevels[i]});
         draws.push_back([sheet](Painter& p, double, double) { drawSheet(sheet, p); });
     }
+    // The emitters' texture sits beside them in the class folder, where they look first.
+    entries.push_back({PARTICLE_TEXTURE, "particle", PARTICLE_TEXTURE_SIZE, PARTICLE_TEXTURE_SIZE});
+    draws.push_back([](Painter& p, double w, double) { drawParticleTexture(p, w); });
     std::vector<SpriteSheet> writtenSheets;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         bool all = true;
@@ -376,6 +399,22 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
             writtenSheets.push_back(sheet);
         }
     }
+    const bool particleTexture =
+        std::any_of(written.begin(), written.end(),
+                    [](const PictureEntry& e) { return e.name == PARTICLE_TEXTURE; });
+    std::vector<const ParticleEmitterDesign*> writtenEmitters;
+    for (const auto& emitter : particleEmitters()) {
+        bool all = particleTexture;
+        for (const auto& rc : resolutionClasses()) {
+            all = particleTexture &&
+                  writeFile(root / "gfx" / rc.name / emitter.file, emitterPlist(emitter),
+                            result.errors) &&
+                  all;
+        }
+        if (all) {
+            writtenEmitters.push_back(&emitter);
+        }
+    }
     std::vector<SynthSound> sounds = synthesiseSounds();
     std::vector<SynthSound> writtenSounds;
     for (auto& sound : sounds) {
@@ -385,8 +424,8 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
             writtenSounds.push_back(std::move(sound));
         }
     }
-    writeFile(root / "content-manifest.json", manifestJson(written, writtenSheets, writtenSounds),
-              result.errors);
+    writeFile(root / "content-manifest.json",
+              manifestJson(written, writtenSheets, writtenEmitters, writtenSounds), result.errors);
     return result;
 }
 
