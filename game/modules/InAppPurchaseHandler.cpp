@@ -77,6 +77,16 @@ void IAPHandler::purchase(const std::string& productId) {
         }
         return;
     }
+    if (!m_products.count(productId)) {
+        // The store never priced it, and answers about unknown products are ignored: without
+        // this the buyer would wait on the loading overlay for good.
+        modulecommon::logModuleLine(std::string(LOG_PREFIX) + "purchaseProduct: \"" + productId +
+                                    "\" is not a product the store reported; it fails");
+        if (m_listener) {
+            m_listener->onFailure(Product{}, "Product not known to the store");
+        }
+        return;
+    }
     m_inFlight.insert(productId);
     bridge->sendMessage("purchaseProduct", engine::ValueMap{{"productID", productId}}, RECEIVER);
 }

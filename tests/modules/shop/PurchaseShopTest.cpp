@@ -5,6 +5,11 @@
 #include <map>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "../ModuleTestFixture.h"
 #include "engine/bridge/HostBridge.h"
 #include "engine/events/EventDispatcher.h"
@@ -15,6 +20,19 @@
 #include "host/DesktopHost.h"
 
 namespace {
+
+// A loopback port nobody listens on: bound once to learn a free number, then closed.
+int closedLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
 
 // The shop over the real desktop host and its store catalogue, with a shop screen that
 // records what it was told.
@@ -255,8 +273,7 @@ TEST_F(PurchaseShopTest, WithoutAReachableBackendThePackagedCatalogueStays) {
     settings.totalTimeout = std::chrono::milliseconds(3000);
     engine::HttpClient client(m_queue, settings);
     ParseHandler::setHttpClient(&client);
-    // Port 9 (discard) is closed on loopback here: the connection is refused.
-    ParseHandler::setRestRoot("http://127.0.0.1:9/1/");
+    ParseHandler::setRestRoot("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/1/");
     start();
     for (int i = 0; i < 300 && ParseHandler::getRequestsInFlight() > 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
