@@ -5,11 +5,6 @@
 #include <map>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "../ModuleTestFixture.h"
 #include "engine/bridge/HostBridge.h"
 #include "engine/events/EventDispatcher.h"
@@ -18,21 +13,12 @@
 #include "game/modulecommon/ParseHandler.h"
 #include "game/modules/PurchaseShopHandler.h"
 #include "host/DesktopHost.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+using test_support::HttpRoute;
+using test_support::LoopbackHttpServer;
 
 namespace {
-
-// A loopback port nobody listens on: bound once to learn a free number, then closed.
-int closedLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // The shop over the real desktop host and its store catalogue, with a shop screen that
 // records what it was told.
@@ -273,7 +259,8 @@ TEST_F(PurchaseShopTest, WithoutAReachableBackendThePackagedCatalogueStays) {
     settings.totalTimeout = std::chrono::milliseconds(3000);
     engine::HttpClient client(m_queue, settings);
     ParseHandler::setHttpClient(&client);
-    ParseHandler::setRestRoot("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/1/");
+    ParseHandler::setRestRoot(
+        "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::unusedPort()) + "/1/");
     start();
     for (int i = 0; i < 300 && ParseHandler::getRequestsInFlight() > 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -333,6 +320,33 @@ TEST_F(PurchaseShopTest, AShopClosedDuringAPurchaseStillHandsOverTheCoins) {
     EXPECT_TRUE(m_collected.empty());
     m_queue.drain();
     EXPECT_EQ(m_collected, std::vector<int>{150000});
+}
+
+TEST_F(PurchaseShopTest, ABackendAnswerIsCachedForTheNextStart) {
+    LoopbackHttpServer server;
+    HttpRoute route;
+    route.body = R"({"results":[{"ProductID_Android":"com.tovalune.slots.coins_399",)"
+                 R"("RewardType":"coins","RewardAmount":77777,"IsBestValue":true,)"
+                 R"("IsPopular":false,"MiniShop":true}]})";
+    server.setRoute("/1/classes/InAppPurchase", route);
+    engine::HttpClient client(m_queue);
+    ParseHandler::setHttpClient(&client);
+    ParseHandler::setRestRoot(server.url("/1/"));
+    start();
+    for (int i = 0; i < 300 && ParseHandler::getRequestsInFlight() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_queue.drain();
+    }
+    // This start keeps the packaged catalogue; the answer waits for the next one.
+    EXPECT_EQ(shop().getProductIds().size(), 5u);
+    ASSERT_TRUE(std::filesystem::exists(m_folder / "ModuleInAppPurchase" / "InAppPurchase.plist"))
+        << logText();
+    PurchaseShopHandler::destroyInstance();
+    ParseHandler::setHttpClient(nullptr);
+    start();
+    ASSERT_EQ(shop().getProductIds(), std::vector<std::string>{MEDIUM});
+    EXPECT_EQ(item(MEDIUM).rewardAmount, 77777);
+    EXPECT_TRUE(item(MEDIUM).isBestValue);
 }
 
 }  // namespace
