@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/files/FileUtils.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/sprites/ClippingNode.h"
@@ -14,6 +18,9 @@
 #include "engine/sprites/RenderTexture.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 namespace gallery {
 
@@ -216,6 +223,53 @@ void buildTouch(Scene& scene) {
     scene.getEventDispatcher().addTouchListener(listener, *trail);
 }
 
+void buildParticles(Scene& scene) {
+    // A fountain of coins: an emitter built in code from the coin picture, glowing additively.
+    const Size size = visibleSize();
+    ParticleEmitterConfig config;
+    config.maxParticles = 300;
+    config.lifespan = 1.6f;
+    config.lifespanVariance = 0.3f;
+    config.angle = 90.0f;
+    config.angleVariance = 25.0f;
+    config.speed = size.height * 0.9f;
+    config.speedVariance = size.height * 0.15f;
+    config.gravityY = -size.height * 0.9f;
+    config.startSize = 48.0f;
+    config.finishSize = 12.0f;
+    config.blend = BlendMode::Additive;
+    RefPtr<ParticleSystem> fountain =
+        ParticleSystem::createWithConfig(config, TextureCache::getInstance().addImage("coin.png"));
+    if (fountain) {
+        fountain->setSeed(7);
+        addNode(scene, fountain, size.width * 0.5f, size.height * 0.15f);
+    }
+}
+
+void buildWidgets(Scene& scene) {
+    // A button with a title that counts its clicks, and a bar filled to a percent.
+    const Size size = visibleSize();
+    RefPtr<Button> button = Button::create("coin.png");
+    RefPtr<Text> clicks = Text::create("press the coin", "", 40.0f);
+    if (button && clicks) {
+        button->setTitleText("SPIN");
+        button->setTitleFontSize(12.0f);
+        button->setScale(4.0f);
+        Text* counter = clicks.get();
+        auto count = std::make_shared<int>(0);
+        button->addClickEventListener([counter, count](Widget*) {
+            counter->setString("clicked " + std::to_string(++*count) + " times");
+        });
+        addNode(scene, button, size.width * 0.3f, size.height * 0.55f);
+        addNode(scene, clicks, size.width * 0.3f, size.height * 0.25f);
+    }
+    if (RefPtr<LoadingBar> bar = LoadingBar::create("gem.png", 60.0f)) {
+        bar->setScale(3.0f);
+        addNode(scene, bar, size.width * 0.72f, size.height * 0.55f);
+        addNode(scene, Text::create("60%", "", 40.0f), size.width * 0.72f, size.height * 0.25f);
+    }
+}
+
 void buildManySprites(Scene& scene) {
     const Size size = visibleSize();
     // The benchmark's scene: 500 sprites and 20 labels spread over the screen.
@@ -257,6 +311,8 @@ const std::vector<Sample>& allSamples() {
         {"broken", "a damaged picture and a missing font: messages, no crash", buildBroken},
         {"touch", "the mouse as a touch: drag to draw", buildTouch},
         {"many_sprites", "500 sprites and 20 labels (the benchmark's scene)", buildManySprites},
+        {"particles", "a fountain of coins from an emitter built in code", buildParticles},
+        {"widgets", "a button that counts its clicks and a bar filled to 60%", buildWidgets},
     };
     return samples;
 }
