@@ -424,20 +424,23 @@ void AnalyticsCollector::serve(int fd) {
         answer.closeWithoutAnswer = true;
     }
     if (!answer.closeWithoutAnswer) {
-        const std::string response =
-            "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) +
-            "\r\nContent-Type: application/json\r\nContent-Length: " +
-            std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
-        sendAll(fd, response);
         request.status = answer.status;
     }
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
+    // Recorded before answering: a client that has its answer must find its request here.
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(std::move(request));
     }
     m_changed.notify_all();
+    if (!answer.closeWithoutAnswer) {
+        const std::string response =
+            "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) +
+            "\r\nContent-Type: application/json\r\nContent-Length: " +
+            std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+        sendAll(fd, response);
+    }
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
 }
 
 CollectorAnswer AnalyticsCollector::handle(CollectedRequest& request) {
