@@ -1,6 +1,8 @@
 // Session posting of the player's progress against the local Parse server.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <chrono>
 
 #include <filesystem>
 #include <optional>
@@ -39,7 +41,10 @@ protected:
         ParseHandler::setHttpClient(&m_client);
         ParseHandler::setRestRoot(m_server.restRoot);
         ParseHandler::initialize(m_server.appId, m_server.restApiKey);
-        m_playerId = "test-manager-" + std::to_string(::getpid());
+        // Process ids repeat within a run (pid_max is often 32768); the clock keeps rows of an
+        // earlier test process from counting as this one's.
+        m_playerId = "test-manager-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
         LeaderboardHandler::initialize(m_playerId);
         m_manager = std::make_unique<LeaderboardManager>(*m_progress, m_events);
     }

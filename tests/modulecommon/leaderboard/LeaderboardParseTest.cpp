@@ -1,6 +1,8 @@
 // The leaderboard's traffic against the local Parse server of the ctest fixture.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <chrono>
 
 #include <optional>
 
@@ -29,7 +31,10 @@ protected:
         ParseHandler::setHttpClient(&m_client);
         ParseHandler::setRestRoot(m_server.restRoot);
         ParseHandler::initialize(m_server.appId, m_server.restApiKey);
-        m_playerId = "test-player-" + std::to_string(::getpid());
+        // Process ids repeat within a run (pid_max is often 32768); the clock keeps rows of an
+        // earlier test process from counting as this one's.
+        m_playerId = "test-player-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
         LeaderboardHandler::setClock(
             [] { return std::time_t{1766512800}; });  // 2025-12-23 18:00 UTC
     }
