@@ -156,7 +156,7 @@ private:
     int storedCount(const std::string& key) const;
     // Logs `line` the first time it comes up; a host repeating a bad answer every few seconds
     // is reported once.
-    void reportOnce(const std::string& line);
+    void reportOnce(const std::string& line) const;
 
     static AdsHandler* s_instance;
 
@@ -173,5 +173,5 @@ private:
     engine::Scheduler* m_scheduler = nullptr;
     bool m_hostCallbacksRegistered = false;
     std::uint64_t m_closedCallbacksScheduled = 0;
-    std::set<std::string> m_reported;
+    mutable std::set<std::string> m_reported;
 };
