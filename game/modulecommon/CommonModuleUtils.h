@@ -5,7 +5,15 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
 #include "engine/value/Value.h"
+
+namespace engine {
+class Node;
+class Text;
+class TextBMFont;
+}  // namespace engine
+class CommonLoadingLayer;
 
 // Static helpers the service modules share: host module start, device information, the
 // device's resolution class, number and text formatting, JSON to value, a connectivity probe.
@@ -64,4 +72,16 @@ public:
 
     // Writes bytes atomically; true when all were written.
     static bool writeToFile(const std::string& path, const char* data, std::size_t length);
+
+    // --- views (library game_modulecommon_ui, so the modules above stay free of widgets) ---
+    // Shrinks the font by whole points, never below 1, until the text wrapped at the label's
+    // width fits its content size; returns the size it ends with. An empty text or a label
+    // without a box keeps its size.
+    static float autofitString(engine::Text* text);
+    static float autofitString(engine::TextBMFont* bitmapText);
+    // Scales the label down so that its scaled width fits `size.width` less twice `padding`;
+    // never enlarges it. Any node will do: only its content size and scale are used.
+    static void autofitString(engine::Node* bitmapText, const engine::Size& size, float padding);
+    // The loading overlay modules show while they wait: colour (0, 2, 12), opacity 180.
+    static engine::RefPtr<CommonLoadingLayer> getLoadingLayer();
 };
