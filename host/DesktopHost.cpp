@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/AdsService.h"
 #include "host/AnalyticsForwardingService.h"
 #include "host/ConfigurationStorageService.h"
 #include "host/DeviceIdentifier.h"
@@ -136,6 +137,7 @@ std::shared_ptr<DesktopHost> createDesktopHost(DesktopHostOptions options,
     host->addService(std::make_unique<RateService>(host->getContext()));
     host->addService(std::make_unique<InstallationDetectionService>(host->getContext()));
     host->addService(std::make_unique<StoreService>(host->getContext()));
+    host->addService(std::make_unique<AdsService>(host->getContext()));
     return host;
 }
 

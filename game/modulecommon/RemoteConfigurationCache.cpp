@@ -6,21 +6,19 @@
 namespace modulecommon {
 namespace {
 
-std::optional<RemoteConfiguration> readConfigurationFile(const std::string& path, bool report) {
+// `fallback` says what the module goes on with when the file is refused.
+std::optional<RemoteConfiguration> readConfigurationFile(const std::string& path,
+                                                         const std::string& fallback) {
     auto& files = engine::FileUtils::getInstance();
     std::string error;
     auto map = files.getValueMapFromFile(path, &error);
     if (!map) {
-        if (report) {
-            logModuleLine("remote configuration: " + error + "; using the packaged default");
-        }
+        logModuleLine("remote configuration: " + error + "; " + fallback);
         return std::nullopt;
     }
     if (!isConfigurationAnswer(engine::Value(*map))) {
-        if (report) {
-            logModuleLine("remote configuration: " + path +
-                          ": results: missing or not a list; using the packaged default");
-        }
+        logModuleLine("remote configuration: " + path + ": results: missing or not a list; " +
+                      fallback);
         return std::nullopt;
     }
     return RemoteConfiguration{std::move(*map), files.fullPathForFilename(path)};
@@ -46,7 +44,7 @@ std::optional<RemoteConfiguration> loadRemoteConfiguration(const std::string& re
     auto& files = engine::FileUtils::getInstance();
     const std::string cached = cachedConfigurationPath(relativePath);
     if (files.isFileExist(cached)) {
-        if (auto configuration = readConfigurationFile(cached, true)) {
+        if (auto configuration = readConfigurationFile(cached, "using the packaged default")) {
             return configuration;
         }
     }
@@ -54,7 +52,8 @@ std::optional<RemoteConfiguration> loadRemoteConfiguration(const std::string& re
     if (packaged.empty()) {
         return std::nullopt;
     }
-    return readConfigurationFile(packaged, true);
+    // The packaged default itself is damaged: the module has only its built-in values left.
+    return readConfigurationFile(packaged, "the module keeps its built-in values");
 }
 
 bool storeRemoteConfiguration(const std::string& relativePath, const engine::Value& answer) {

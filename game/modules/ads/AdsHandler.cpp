@@ -585,8 +585,8 @@ void AdsHandler::parseDataRetrievedSuccess(const std::string& tag, const engine:
 
 void AdsHandler::parseDataRetrievedFailed(const std::string& error) {
     modulecommon::logModuleLine(std::string(LOG_PREFIX) + "backend request for class \"" +
-                                ParseHandler::tagOfFailure(error) +
-                                "\" failed; the current configuration stays");
+                                ParseHandler::tagOfFailure(error) + "\" failed (" + error +
+                                "); the current configuration stays");
 }
 
 void AdsHandler::reportOnce(const std::string& line) const {
