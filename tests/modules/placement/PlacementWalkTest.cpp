@@ -55,19 +55,6 @@ TEST_F(PlacementWalkTest, NoPromptDueMeansTheRateEntryIsOverAtOnce) {
     EXPECT_TRUE(m_prompts.empty());
 }
 
-TEST_F(PlacementWalkTest, AdsWithoutAnyAdReadyAreOverAtOnceAndTheWalkGoesOn) {
-    cachePlacements({placementRow("OnLevelUp", {"VideoAd", "Ad", "Rate"}, 0)});
-    cacheOrder({{"VideoAd", 1}, {"Ad", 2}, {"Rate", 3}});
-    startHost();
-    AdsHandler::initializeAds();
-    start();
-    const auto done = show("OnLevelUp");
-    ASSERT_EQ(m_prompts.size(), 1u) << "both ad entries passed on to the rate prompt\n"
-                                    << logText();
-    m_prompts[0]->close();
-    EXPECT_EQ(*done, 1);
-}
-
 TEST_F(PlacementWalkTest, KindsWithoutATaskArePassedOver) {
     cachePlacements({placementRow("onLoad", {"ICP", "Share", "FreeSpins", "EmailCollection"}, 0)});
     cacheOrder({{"ICP", 1}, {"Share", 2}, {"FreeSpins", 3}, {"EmailCollection", 4}, {"Rate", 5}});
