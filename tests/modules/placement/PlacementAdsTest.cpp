@@ -159,6 +159,24 @@ TEST_F(PlacementAdsTest, PlacementAdLimitHoldsBackTheInterstitialButNotTheRest) 
     EXPECT_EQ(*second, 1);
 }
 
+TEST_F(PlacementAdsTest, ParentLetGoDuringTheAdStillHostsTheRatePrompt) {
+    cachePlacements({placementRow("OnLevelUp", {"Ad", "Rate"}, 0)});
+    cacheOrder({{"Ad", 1}, {"Rate", 2}});
+    start();
+    auto parent = engine::Node::create();
+    engine::Node* raw = parent.get();
+    const auto done = show("OnLevelUp", raw);
+    // The level's layer goes while the interstitial is on screen.
+    parent.reset();
+    runFor(0.5f);
+    ASSERT_EQ(m_prompts.size(), 1u);
+    ASSERT_EQ(m_promptParents[0], raw);
+    // Still alive for the prompt (the sanitizer build catches a freed node here).
+    EXPECT_GE(m_promptParents[0]->getReferenceCount(), 1u);
+    m_prompts[0]->close();
+    EXPECT_EQ(*done, 1);
+}
+
 TEST_F(PlacementAdsTest, NoAdReadyIsOverAtOnce) {
     cachePlacements({placementRow("onLoad", {"VideoAd", "Ad"}, 0)});
     cacheOrder({{"VideoAd", 1}, {"Ad", 2}});
