@@ -1,14 +1,13 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "tools/loopback-http/LoopbackHttpListener.h"
 
 namespace test_support {
 
@@ -45,8 +44,8 @@ public:
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    bool isRunning() const { return m_listenFd >= 0; }
-    int port() const { return m_port; }
+    bool isRunning() const { return m_listener.isRunning(); }
+    int port() const { return m_listener.port(); }
     // "http://127.0.0.1:<port>" followed by `path`.
     std::string url(const std::string& path) const;
 
@@ -61,21 +60,12 @@ public:
     static int unusedPort();
 
 private:
-    void acceptLoop();
-    void serve(int fd);
-    bool waitUnlessStopping(std::chrono::milliseconds delay);
-
-    int m_listenFd = -1;
-    int m_wakeFds[2] = {-1, -1};
-    int m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_acceptThread;
+    void serve(loopback_http::Connection& connection);
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_stopSignal;
     std::map<std::string, HttpRoute> m_routes;
     std::vector<ReceivedHttpRequest> m_requests;
-    std::vector<std::thread> m_connections;
+    loopback_http::Listener m_listener;  // last: stopped before the routes go
 };
 
 }  // namespace test_support

@@ -1,19 +1,9 @@
 #include "tools/analytics-collector/AnalyticsCollector.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -28,58 +18,6 @@ namespace {
 // The service's documented size limit of a request body.
 constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
 constexpr std::size_t MAX_HEADER_BYTES = 64 * 1024;
-
-const char* reasonPhrase(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 400:
-            return "Bad Request";
-        case 401:
-            return "Unauthorized";
-        case 404:
-            return "Not Found";
-        case 405:
-            return "Method Not Allowed";
-        case 413:
-            return "Request Entity Too Large";
-        case 500:
-            return "Internal Server Error";
-        case 503:
-            return "Service Unavailable";
-        default:
-            return "Status";
-    }
-}
-
-bool sendAll(int fd, const std::string& data) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::string toJson(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
@@ -221,65 +159,16 @@ AnalyticsCollector::~AnalyticsCollector() {
 }
 
 bool AnalyticsCollector::start(int port) {
-    if (m_listenFd >= 0) {
-        return true;
-    }
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listenFd < 0) {
-        return false;
-    }
-    const int reuse = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    socklen_t length = sizeof address;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 64) != 0 ||
-        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(m_wakeFds, O_CLOEXEC) != 0) {
-        ::close(m_listenFd);
-        m_listenFd = -1;
-        return false;
-    }
-    m_port = ntohs(address.sin_port);
-    m_stopping = false;
-    m_acceptThread = std::thread([this] { acceptLoop(); });
-    return true;
+    return m_listener.start(port, 64,
+                            [this](loopback_http::Connection& connection) { serve(connection); });
 }
 
 void AnalyticsCollector::stop() {
-    if (m_listenFd < 0) {
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeFds[1], &wake, 1);
-    if (m_acceptThread.joinable()) {
-        m_acceptThread.join();
-    }
-    std::vector<std::thread> connections;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        connections.swap(m_connections);
-    }
-    for (auto& connection : connections) {
-        connection.join();
-    }
-    ::close(m_listenFd);
-    ::close(m_wakeFds[0]);
-    ::close(m_wakeFds[1]);
-    m_listenFd = -1;
-    m_wakeFds[0] = m_wakeFds[1] = -1;
+    m_listener.stop();
 }
 
 std::string AnalyticsCollector::baseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/v2/";
+    return "http://127.0.0.1:" + std::to_string(port()) + "/v2/";
 }
 
 void AnalyticsCollector::setEnabled(bool enabled) {
@@ -328,84 +217,22 @@ bool AnalyticsCollector::waitForRequests(std::size_t count,
     return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });
 }
 
-void AnalyticsCollector::acceptLoop() {
-    while (!m_stopping) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeFds[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if (fds[1].revents != 0) {
-            return;
-        }
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_connections.emplace_back([this, fd] { serve(fd); });
+void AnalyticsCollector::serve(loopback_http::Connection& connection) {
+    loopback_http::ReadLimits limits;
+    limits.maxHeaderBytes = MAX_HEADER_BYTES;
+    // Bodies a little over the service's limit are still read, so that the answer is the
+    // service's 413 and not a reset connection; far larger ones are not read at all.
+    limits.maxBodyBytes = 2 * MAX_BODY_BYTES;
+    limits.idleTimeout = std::chrono::milliseconds(5000);
+    std::optional<loopback_http::ReadResult> read = connection.readRequest(limits);
+    if (!read) {
+        return;
     }
-}
-
-bool AnalyticsCollector::sleepUnlessStopping(std::chrono::milliseconds delay) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return !m_changed.wait_for(lock, delay, [&] { return m_stopping.load(); });
-}
-
-void AnalyticsCollector::serve(int fd) {
-    std::string data;
-    std::size_t headerEnd = std::string::npos;
-    std::size_t contentLength = 0;
+    auto& headers = read->request.headers;
     CollectedRequest request;
-    std::map<std::string, std::string> headers;
-    char chunk[16384];
-    const auto readMore = [&] {
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, 5000) <= 0) {
-            return false;
-        }
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) {
-            return false;
-        }
-        data.append(chunk, static_cast<std::size_t>(n));
-        return true;
-    };
-    while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
-        if (data.size() > MAX_HEADER_BYTES || !readMore()) {
-            ::close(fd);
-            return;
-        }
-    }
-    std::size_t lineStart = 0;
-    std::size_t lineEnd = data.find("\r\n");
-    const std::string requestLine = data.substr(0, lineEnd);
-    const auto firstSpace = requestLine.find(' ');
-    const auto secondSpace = requestLine.find(' ', firstSpace + 1);
-    request.method = requestLine.substr(0, firstSpace);
-    request.path = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
-    for (lineStart = lineEnd + 2; lineStart < headerEnd; lineStart = lineEnd + 2) {
-        lineEnd = data.find("\r\n", lineStart);
-        const std::string line = data.substr(lineStart, lineEnd - lineStart);
-        const auto colon = line.find(':');
-        if (colon != std::string::npos) {
-            headers[lower(line.substr(0, colon))] = trim(line.substr(colon + 1));
-        }
-    }
-    if (headers.count("content-length")) {
-        contentLength = std::strtoull(headers["content-length"].c_str(), nullptr, 10);
-    }
-    const std::size_t bodyStart = headerEnd + 4;
-    const bool tooLarge = contentLength > 2 * MAX_BODY_BYTES;
-    while (!tooLarge && data.size() - bodyStart < contentLength) {
-        if (!readMore()) {
-            ::close(fd);
-            return;
-        }
-    }
-    request.body = tooLarge ? std::string() : data.substr(bodyStart, contentLength);
+    request.method = read->request.method;
+    request.path = read->request.target;
+    request.body = std::move(read->request.body);
     request.contentType = headers["content-type"];
     request.authorization = headers["authorization"];
     if (headers.count("content-encoding")) {
@@ -413,14 +240,18 @@ void AnalyticsCollector::serve(int fd) {
         request.problems.push_back("Content-Encoding \"" + headers["content-encoding"] +
                                    "\" is not inflated by this collector");
     }
+    const std::size_t contentLength =
+        headers.count("content-length")
+            ? std::strtoull(headers["content-length"].c_str(), nullptr, 10)
+            : 0;
     CollectorAnswer answer;
-    if (tooLarge || contentLength > MAX_BODY_BYTES) {
+    if (read->bodyTooLarge || contentLength > MAX_BODY_BYTES) {
         answer.status = 413;
         request.problems.push_back("body over 1 MB");
     } else {
         answer = handle(request);
     }
-    if (answer.delay.count() > 0 && !sleepUnlessStopping(answer.delay)) {
+    if (answer.delay.count() > 0 && !m_listener.waitUnlessStopping(answer.delay)) {
         answer.closeWithoutAnswer = true;
     }
     if (!answer.closeWithoutAnswer) {
@@ -433,14 +264,12 @@ void AnalyticsCollector::serve(int fd) {
     }
     m_changed.notify_all();
     if (!answer.closeWithoutAnswer) {
-        const std::string response =
-            "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) +
-            "\r\nContent-Type: application/json\r\nContent-Length: " +
-            std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
-        sendAll(fd, response);
+        connection.send(loopback_http::statusLine(answer.status) +
+                        "Content-Type: application/json\r\nContent-Length: " +
+                        std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                        answer.body);
     }
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
+    connection.finishSending();
 }
 
 CollectorAnswer AnalyticsCollector::handle(CollectedRequest& request) {

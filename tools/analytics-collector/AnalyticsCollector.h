@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -8,8 +7,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tools/loopback-http/LoopbackHttpListener.h"
 
 namespace analytics_collector {
 
@@ -58,7 +58,7 @@ public:
     bool start(int port = 0);
     // Closes the socket and joins every connection, delayed answers included.
     void stop();
-    int port() const { return m_port; }
+    int port() const { return m_listener.port(); }
     // "http://127.0.0.1:<port>/v2/", the address the game's GA_BASE_URL should hold.
     std::string baseUrl() const;
 
@@ -77,18 +77,11 @@ public:
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
-    void acceptLoop();
-    void serve(int fd);
+    void serve(loopback_http::Connection& connection);
     CollectorAnswer handle(CollectedRequest& request);
-    bool sleepUnlessStopping(std::chrono::milliseconds delay);
 
     const std::string m_gameKey;
     const std::string m_secretKey;
-    int m_listenFd = -1;
-    int m_wakeFds[2] = {-1, -1};
-    int m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_acceptThread;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
@@ -98,7 +91,7 @@ private:
     std::deque<CollectorAnswer> m_eventsAnswers;
     std::vector<CollectedRequest> m_requests;
     std::vector<std::string> m_events;
-    std::vector<std::thread> m_connections;
+    loopback_http::Listener m_listener;  // last: stopped before the state it serves goes
 };
 
 }  // namespace analytics_collector
