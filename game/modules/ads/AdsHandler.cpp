@@ -118,8 +118,8 @@ void AdsHandler::destroyInstance() {
 void AdsHandler::registerHostCallbacks() {
     auto* bridge = engine::HostBridge::getInstance();
     if (!bridge) {
-        modulecommon::logModuleLine(std::string(LOG_PREFIX) +
-                                    "no host bridge; no network will ever have an ad ready");
+        reportOnce(std::string(LOG_PREFIX) +
+                   "no host bridge; no network has an ad ready until one is there at start");
         return;
     }
     const auto add = [&](const char* name, std::function<void(const engine::Value&)> handle) {
@@ -154,6 +154,10 @@ void AdsHandler::initializeAds(engine::EventDispatcher* events) {
     AdsHandler* handler = getInstance();
     if (events && events != handler->m_events) {
         handler->listenForSessionEnd(events);
+    }
+    if (!handler->m_hostCallbacksRegistered) {
+        // Made before the bridge existed (an early limit check): the host can answer from now.
+        handler->registerHostCallbacks();
     }
     auto& files = engine::FileUtils::getInstance();
     files.addSearchPath("ModuleAdsResources");

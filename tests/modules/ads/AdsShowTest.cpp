@@ -323,3 +323,30 @@ TEST_F(AdsShowTest, AShowingAdWhoseHandlerGoesAwayNeverCallsIntoIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A limit check can make the handler before the composition root made the bridge.
+class AdsBeforeTheBridgeTest : public ModuleTest {
+protected:
+    void TearDown() override {
+        AdsHandler::destroyInstance();
+        ModuleTest::TearDown();
+    }
+    engine::Director m_director;
+};
+
+TEST_F(AdsBeforeTheBridgeTest, TheHostCallbacksAreRegisteredAtStartWhenTheBridgeCameLater) {
+    EXPECT_FALSE(AdsHandler::isPlacementAdsValidForDayLimit());
+    EXPECT_TRUE(logHas("no host bridge")) << logText();
+    engine::HostBridge bridge(m_director.getMainThreadQueue());
+    AdsHandler::initializeAds();
+    EXPECT_EQ(bridge.getCallbackCount("setAdsCacheStatus"), 1u);
+    bridge.invokeCallback("setAdsCacheStatus",
+                          engine::Value(engine::ValueMap{{"AppLovinInterstitial", true}}));
+    EXPECT_TRUE(AdsHandler::isInterstitialFill());
+    AdsHandler::destroyInstance();  // before the bridge goes
+    EXPECT_EQ(bridge.getCallbackCount("setAdsCacheStatus"), 0u);
+}
+
+}  // namespace
