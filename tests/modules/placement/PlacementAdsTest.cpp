@@ -17,9 +17,9 @@ protected:
     }
 
     // Installed ten days ago; one interstitial and one video network; placement ads
-    // `placementSession` per session.
+    // `placementSession` and rewarded videos `videoSession` per session.
     void start(const std::map<std::string, std::string>& hostSettings = {},
-               int placementSession = 4) {
+               int placementSession = 4, int videoSession = 5) {
         m_store->setDoubleForKey("GAME_COMMON_INSTALL_TIME", static_cast<double>(m_now - 10 * DAY));
         CommonModule::initialize("1.4", *m_store, m_now);
         writeConfiguration(
@@ -31,7 +31,7 @@ protected:
         writeConfiguration(
             m_folder / "ModuleAdsConfiguration-AdLimit.plist",
             {limitRow("Placement Ads", 1, placementSession, 10),
-             limitRow("Rewarded Video", 0, 5, 20), limitRow("Offer Wall", 0, 3, 10)});
+             limitRow("Rewarded Video", 0, videoSession, 20), limitRow("Offer Wall", 0, 3, 10)});
         startHost(hostSettings);
         AdsHandler::initializeAds();
         // The first readiness report.
@@ -174,6 +174,16 @@ TEST_F(PlacementAdsTest, ParentLetGoDuringTheAdStillHostsTheRatePrompt) {
     // Still alive for the prompt (the sanitizer build catches a freed node here).
     EXPECT_GE(m_promptParents[0]->getReferenceCount(), 1u);
     m_prompts[0]->close();
+    EXPECT_EQ(*done, 1);
+}
+
+TEST_F(PlacementAdsTest, RewardedVideoLimitHoldsBackOnlyTheVideo) {
+    cachePlacements({placementRow("OnLevelUp", {"VideoAd", "Ad"}, 0)});
+    cacheOrder({{"VideoAd", 1}, {"Ad", 2}});
+    start({}, 4, 0);
+    const auto done = show("OnLevelUp");
+    runFor(0.5f);
+    EXPECT_EQ(adsShown(), (std::vector<std::string>{"showInterstitialAd"}));
     EXPECT_EQ(*done, 1);
 }
 
