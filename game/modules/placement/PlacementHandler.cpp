@@ -108,33 +108,29 @@ void PlacementHandler::loadConfiguration() {
         }
     };
     load(PLACEMENTS_CACHE, PLACEMENTS_FILE, [this](const modulecommon::RemoteConfiguration& c) {
-        std::vector<std::string> messages;
-        auto rows = placement::readPlacements(c.configuration, c.source, messages);
-        report(messages);
-        m_placements = std::move(rows.placements);
-        return rows.wellFormedRows;
+        return applyPlacements(c.configuration, c.source);
     });
     load(ORDER_CACHE, ORDER_FILE, [this](const modulecommon::RemoteConfiguration& c) {
-        std::vector<std::string> messages;
-        auto rows = placement::readPlacementOrder(c.configuration, c.source, messages);
-        report(messages);
-        m_order = std::move(rows.order);
-        return rows.wellFormedRows;
+        return applyOrder(c.configuration, c.source);
     });
 }
 
-void PlacementHandler::applyPlacements(const engine::ValueMap& configuration,
-                                       const std::string& source) {
+std::size_t PlacementHandler::applyPlacements(const engine::ValueMap& configuration,
+                                              const std::string& source) {
     std::vector<std::string> messages;
-    m_placements = placement::readPlacements(configuration, source, messages).placements;
+    auto rows = placement::readPlacements(configuration, source, messages);
     report(messages);
+    m_placements = std::move(rows.placements);
+    return rows.wellFormedRows;
 }
 
-void PlacementHandler::applyOrder(const engine::ValueMap& configuration,
-                                  const std::string& source) {
+std::size_t PlacementHandler::applyOrder(const engine::ValueMap& configuration,
+                                         const std::string& source) {
     std::vector<std::string> messages;
-    m_order = placement::readPlacementOrder(configuration, source, messages).order;
+    auto rows = placement::readPlacementOrder(configuration, source, messages);
     report(messages);
+    m_order = std::move(rows.order);
+    return rows.wellFormedRows;
 }
 
 void PlacementHandler::showPlacementAt(const std::string& name, engine::Node* parent,

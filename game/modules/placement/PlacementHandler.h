@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,8 +61,10 @@ public:
 
     // Reads both configurations (cache or packaged default); problems are logged once each.
     void loadConfiguration();
-    void applyPlacements(const engine::ValueMap& configuration, const std::string& source);
-    void applyOrder(const engine::ValueMap& configuration, const std::string& source);
+    // Replace the placements or the order with a configuration's rows (problems logged);
+    // the number of well-formed rows.
+    std::size_t applyPlacements(const engine::ValueMap& configuration, const std::string& source);
+    std::size_t applyOrder(const engine::ValueMap& configuration, const std::string& source);
 
     const PlacementMap& getPlacements() const { return m_placements; }
     const PlacementOrderList& getOrder() const { return m_order; }
