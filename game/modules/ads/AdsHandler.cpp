@@ -190,7 +190,7 @@ void AdsHandler::loadClass(const std::string& className) {
     }
     if (!applied) {
         modulecommon::logModuleLine(std::string(LOG_PREFIX) + "no usable " + file + "; class \"" +
-                                    className + "\" stays unconfigured");
+                                    className + "\" keeps what it had");
     }
     ParseHandler::getParseClassData(className, this);
 }
