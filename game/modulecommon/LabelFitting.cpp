@@ -31,12 +31,15 @@ std::vector<std::string> split(const std::string& text, char separator) {
 // so the fit can be tried at any font size without touching the widget.
 class TextMeasure {
 public:
-    explicit TextMeasure(const engine::Text& text)
-        : m_paragraphs(split(text.getString(), '\n')), m_wraps(!text.getWidgetFont().bitmapFont) {
+    TextMeasure(const engine::Text& text, const engine::Size& box)
+        : m_paragraphs(split(text.getString(), '\n')),
+          m_box(box),
+          m_wraps(!text.getWidgetFont().bitmapFont) {
         m_line = makeLabel(text);
         m_startSize = m_line->getFontSize();
         if (m_wraps) {
             m_wrapped = makeLabel(text);
+            m_wrapped->setDimensions(box.width, 0.0f);
             m_wrapped->setString(text.getString());
         }
     }
@@ -48,30 +51,41 @@ public:
     // line, so the estimate alone can come up short). The text is too wide when a line, or a
     // word that cannot be broken, is wider than the box. Bitmap-font texts are drawn on their
     // own lines only, never wrapped, so each paragraph is one line there.
-    bool fits(float fontSize, const engine::Size& box) {
+    bool fits(float fontSize) {
+        m_line->setString("");  // so that the size change draws nothing
         m_line->setFontSize(fontSize);
         m_widths.clear();
         float lines = 0.0f;
         float widest = 0.0f;
+        std::vector<const std::string*> wrappedParagraphs;
         for (const std::string& paragraph : m_paragraphs) {
             const float width = widthOf(paragraph);
-            if (width <= box.width || !m_wraps) {
+            if (width <= m_box.width || !m_wraps) {
                 lines += 1.0f;
                 widest = std::max(widest, width);
-                continue;
-            }
-            lines += std::ceil(width / box.width);
-            for (const std::string& word : split(paragraph, ' ')) {
-                widest = std::max(widest, widthOf(word));
+            } else {
+                lines += std::ceil(width / m_box.width);
+                wrappedParagraphs.push_back(&paragraph);
             }
         }
         if (m_wraps) {
             m_wrapped->setFontSize(fontSize);
-            m_wrapped->setDimensions(box.width, 0.0f);
             lines = std::max(lines, static_cast<float>(m_wrapped->getStringNumLines()));
             widest = std::max(widest, m_wrapped->getTextSize().width);
         }
-        return widest <= box.width && lines * m_line->getLineHeight() <= box.height;
+        if (widest > m_box.width || lines * m_line->getLineHeight() > m_box.height) {
+            return false;
+        }
+        // Words are measured last, and only at sizes where everything else fits: most sizes
+        // tried are refused by the height alone.
+        for (const std::string* paragraph : wrappedParagraphs) {
+            for (const std::string& word : split(*paragraph, ' ')) {
+                if (widthOf(word) > m_box.width) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
 private:
@@ -103,6 +117,7 @@ private:
     }
 
     std::vector<std::string> m_paragraphs;
+    engine::Size m_box;
     bool m_wraps = true;
     engine::RefPtr<engine::Label> m_line;     // one piece at a time, unwrapped
     engine::RefPtr<engine::Label> m_wrapped;  // the whole text wrapped at the box width
@@ -140,10 +155,10 @@ float CommonModuleUtils::autofitString(engine::Text* text) {
                                     " has no box to fit into; font size kept");
         return current;
     }
-    TextMeasure measure(*text);
+    TextMeasure measure(*text, box);
     const float start = measure.startSize();
     float size = start;
-    while (size > 1.0f && !measure.fits(size, box)) {
+    while (size > 1.0f && !measure.fits(size)) {
         size = std::max(1.0f, size - 1.0f);
     }
     if (size != start) {
