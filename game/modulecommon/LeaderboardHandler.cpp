@@ -284,7 +284,7 @@ void LeaderboardHandler::parseDataRetrievedSuccess(const std::string& tag,
         if (!rows->empty()) {
             row = parseLeaderboardRow((*rows)[0].asValueMap());
             m_playerObjectId = row->objectId;
-        } else {
+        } else if (!m_rowCreatedHere) {
             m_playerObjectId.clear();
         }
         sendDeferredPost();
@@ -320,12 +320,14 @@ void LeaderboardHandler::parseDataRetrievedSuccess(const std::string& tag,
             return;
         }
         m_playerObjectId = objectId->second.asString();
+        m_rowCreatedHere = true;
         sendDeferredPost();
         callOnce(m_postCallback, this, true);
     } else if (tag == TAG_PUT) {
         callOnce(m_postCallback, this, true);
     } else if (tag == TAG_DELETE) {
         m_playerObjectId.clear();
+        m_rowCreatedHere = false;
         m_playerDataLoaded = false;
         callOnce(m_deleteCallback, this, true);
     } else if (tag == TAG_RANK) {

@@ -92,6 +92,9 @@ private:
     // A post waiting for the player's row to be loaded or created.
     std::optional<sLeaderboardData> m_deferredPost;
     bool m_createInFlight = false;
+    // This run made the player's row: a player-data answer without rows was sent before the
+    // row existed and must not make the next post create a second one.
+    bool m_rowCreatedHere = false;
 
     NotificationSink m_notificationSink;
     std::function<std::time_t()> m_clock;

@@ -134,6 +134,41 @@ TEST_F(LeaderboardBadAnswerTest, APostAnswerWithoutAnObjectIdIsAFailureAndTheNex
     EXPECT_TRUE(LeaderboardHandler::getInstance()->getPlayerObjectId().empty());
 }
 
+TEST_F(LeaderboardBadAnswerTest, APlayerQueryOvertakenByTheFirstPostDoesNotMakeASecondRow) {
+    // One body serves the player query (no row yet) and the create (the new row's id).
+    HttpRoute answer{200,
+                     R"({"results":[],"createdAt":"2026-12-23T10:00:00.000Z","objectId":"r1"})"};
+    m_server.setRoute("/1/classes/Leaderboard", answer);
+    m_server.setRoute("/1/classes/Leaderboard/r1", HttpRoute{200, R"({"updatedAt":"x"})"});
+    LeaderboardHandler::initialize("player-1");
+    ASSERT_TRUE(waitFor([] { return ParseHandler::getRequestsInFlight() == 0; }));
+    ASSERT_TRUE(LeaderboardHandler::getInstance()->isPlayerDataLoaded());
+
+    // A second player query, asked before the row exists and answered after it was made.
+    answer.delay = std::chrono::milliseconds(300);
+    m_server.setRoute("/1/classes/Leaderboard", answer);
+    std::optional<bool> loaded;
+    LeaderboardHandler::loadPlayerData(
+        [&](LeaderboardHandler*, const sLeaderboardData*, bool ok) { loaded = ok; });
+    ASSERT_TRUE(waitFor([&] { return m_server.requestCount() == 3; }));
+    answer.delay = std::chrono::milliseconds(0);
+    m_server.setRoute("/1/classes/Leaderboard", answer);
+    std::optional<bool> posted;
+    LeaderboardHandler::postProgress(row(1, 1, 1, ""),
+                                     [&](LeaderboardHandler*, bool ok) { posted = ok; });
+    ASSERT_TRUE(waitFor([&] { return posted.has_value() && loaded.has_value(); }));
+    EXPECT_EQ(LeaderboardHandler::getInstance()->getPlayerObjectId(), "r1");
+
+    posted.reset();
+    LeaderboardHandler::postProgress(row(2, 1, 1, ""),
+                                     [&](LeaderboardHandler*, bool ok) { posted = ok; });
+    ASSERT_TRUE(waitFor([&] { return posted.has_value(); }));
+    EXPECT_TRUE(*posted);
+    const auto requests = m_server.requests();
+    EXPECT_EQ(requests.back().method, "PUT");
+    EXPECT_EQ(requests.back().target, "/1/classes/Leaderboard/r1");
+}
+
 TEST_F(LeaderboardBadAnswerTest, ASecondRequestOfAKindReplacesTheFirstCallback) {
     m_server.setRoute(
         "/1/classes/Leaderboard",

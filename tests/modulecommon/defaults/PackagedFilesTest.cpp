@@ -7,6 +7,7 @@
 
 #include "engine/value/ValueJson.h"
 #include "tests/modulecommon/defaults/PackagedDefaultsFixture.h"
+#include "tests/modulecommon/defaults/SeededClasses.h"
 
 namespace defaults_test {
 namespace {
@@ -101,30 +102,6 @@ TEST(PackagedFilesTest, BuildSettingsHoldNoSecretsAndNoDeploymentAddresses) {
     }
     EXPECT_TRUE(settings->count("APP_VERSION"));
     EXPECT_TRUE(settings->count("STORE_URL"));
-}
-
-struct SeededClass {
-    std::string className;  // the module's own constant
-    std::string packaged;   // its default, relative to the source folder
-};
-
-std::vector<SeededClass> seededClasses() {
-    const std::string common = "game/modulecommon/resources/";
-    const std::string modules = "game/modules/resources/";
-    return {
-        {RateModule::CONFIGURATION_CLASS,
-         common + "ModuleRateResources/ModuleRateFiles/M_Rate.plist"},
-        {XPlatformShareHandler::CONFIGURATION_CLASS,
-         common + "ModuleXPlatformShareResources/Configs/M_XPlatformShare.plist"},
-        {VersionUpdateModule::CONFIGURATION_CLASS,
-         common + "ModuleVersionUpdateResources/Configs/UpdateVersion.plist"},
-        {ConsecutiveXDayBonusHandler::CONFIGURATION_CLASS,
-         modules + "ModuleConsecutiveDayResources/Configs/ConsecutiveDayConfig.plist"},
-        {BonusGameWheelSpinHandler::CONFIGURATION_CLASS,
-         modules + "BonusGameWheelSpinResources/ModuleWheelSpinFiles/M_WheelSpin.plist"},
-        {PurchaseShopHandler::CONFIGURATION_CLASS,
-         modules + "ModuleInappPurchaseResources/Configs/InAppPurchase.plist"},
-    };
 }
 
 // The Parse type a seed declares for a packaged value.

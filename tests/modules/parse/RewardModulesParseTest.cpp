@@ -1,6 +1,11 @@
 // The reward modules' configuration classes read from the local Parse server of the ctest
 // fixture: the rows are made with the master key, the game reads them with its own keys.
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "engine/network/HttpClient.h"
 #include "game/modulecommon/ParseHandler.h"
@@ -26,6 +31,10 @@ protected:
     }
 
     void TearDown() override {
+        // The classes go back to what the server was seeded with, for the tests that follow.
+        for (const char* className : {"M_ConsecutiveXDayBonus", "M_WheelSpin"}) {
+            replaceRows(className, seededRows(className));
+        }
         BonusGameWheelSpinHandler::destroyInstance();
         ConsecutiveXDayBonusHandler::destroyInstance();
         ParseHandler::destroyInstance();
@@ -55,6 +64,27 @@ protected:
                                                                 "classes/" + className, row);
             ASSERT_TRUE(created.succeeded) << created.error << " " << created.body;
         }
+    }
+
+    // The rows of scripts/parse-server/seed/<className>.json, as JSON texts.
+    static std::vector<std::string> seededRows(const std::string& className) {
+        std::ifstream file(std::string(SLOTS_SOURCE_DIR) + "/scripts/parse-server/seed/" +
+                           className + ".json");
+        std::stringstream text;
+        text << file.rdbuf();
+        rapidjson::Document seed;
+        seed.Parse(text.str().c_str());
+        std::vector<std::string> rows;
+        if (seed.IsObject() && seed.HasMember("rows") && seed["rows"].IsArray()) {
+            for (const auto& row : seed["rows"].GetArray()) {
+                rapidjson::StringBuffer buffer;
+                rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+                row.Accept(writer);
+                rows.emplace_back(buffer.GetString(), buffer.GetSize());
+            }
+        }
+        EXPECT_FALSE(rows.empty()) << "no seeded rows for " << className;
+        return rows;
     }
 
     void waitForAnswers() {
