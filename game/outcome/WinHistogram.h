@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,13 +13,19 @@ struct WinResult {
 
 // Every win result of a run as value -> count: memory grows with the number of distinct
 // results, not with the number of spins, and two histograms merge exactly.
+//
+// Every winning spin is booked here, so the counts sit in one flat open-addressing table
+// (linear probing, at most half full): a run has a few hundred distinct results that stay in
+// the cache, and an add is a multiply, a mask and usually one compare, where a node-based map
+// paid a division and a pointer chase per spin.
 class WinHistogram {
 public:
-    void add(const WinResult& result, long long count = 1) { m_counts[result] += count; }
+    // Counts are positive; other counts are ignored.
+    void add(const WinResult& result, long long count = 1);
     void merge(const WinHistogram& other);
-    void clear() { m_counts.clear(); }
-    bool empty() const { return m_counts.empty(); }
-    std::size_t distinctResults() const { return m_counts.size(); }
+    void clear();
+    bool empty() const { return m_used == 0; }
+    std::size_t distinctResults() const { return m_used; }
 
     // Wins with their counts, ascending (results with different bets but the same win merge).
     std::vector<std::pair<long long, long long>> sortedWins() const;
@@ -28,14 +33,18 @@ public:
     std::vector<std::pair<double, long long>> sortedRatios() const;
 
 private:
-    struct Hash {
-        std::size_t operator()(const WinResult& r) const {
-            const auto a = static_cast<std::uint64_t>(r.win);
-            const auto b = static_cast<std::uint64_t>(r.bet);
-            return static_cast<std::size_t>((a * 0x9e3779b97f4a7c15ULL) ^ (b + (a >> 17)));
-        }
+    struct Slot {
+        long long win = 0;
+        long long bet = 0;
+        long long count = 0;  // 0: empty (a result is only kept once it has been counted)
     };
-    std::unordered_map<WinResult, long long, Hash> m_counts;
+    std::size_t slotOf(const WinResult& result) const;
+    void grow();
+
+    std::vector<Slot> m_slots;  // 2^(64 - m_shift) slots, or none yet
+    std::size_t m_used = 0;
+    std::size_t m_mask = static_cast<std::size_t>(-1);  // slots - 1; "-1" before the first add
+    int m_shift = 64;
 };
 
 // Order statistics of a sorted histogram, equal to those of the sorted vector it stands for.
