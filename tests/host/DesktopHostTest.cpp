@@ -139,7 +139,9 @@ TEST_F(DesktopHostTest, ModulesStartOnlyWhenTheHostHasThem) {
         bridge.startHostModule("com/tovalune/commonmodule/ModuleCommon", "initialize", false));
     EXPECT_FALSE(bridge.startHostModule(
         "com/tovalune/moduleconfigurationstorage/ModuleConfigurationStorage", "explode", false));
-    EXPECT_FALSE(bridge.startHostModule("com/tovalune/moduleads/ModuleAds", "initialize", false));
+    EXPECT_TRUE(bridge.startHostModule("com/tovalune/moduleads/ModuleAds", "initialize", false));
+    EXPECT_FALSE(
+        bridge.startHostModule("com/tovalune/modulenobody/ModuleNobody", "initialize", false));
     EXPECT_FALSE(bridge.startHostModule("", "initialize", false));
 }
 
