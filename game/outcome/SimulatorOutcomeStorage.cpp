@@ -8,6 +8,9 @@ void SimulatorOutcomeStorage::reset(long long initCredits, const LevelData& leve
     for (auto& data : m_perMode) {
         data = SimulatorOutputData{};
     }
+    for (auto& index : m_hitIndex) {
+        index.clear();
+    }
     for (GameMode mode : m_gameModes) {
         createTileWinResults(mode, levelData, m_perMode[slot(mode)]);
     }
@@ -63,19 +66,17 @@ void SimulatorOutcomeStorage::addTileWinResults(const WinData& win) {
     if (m_spinGameMode == GameMode::BonusGame || win.tile == nullptr) {
         return;
     }
-    auto& tiles = m_perMode[slot(m_spinGameMode)].tileWinResults;
-    auto tile = tiles.find(win.tile->id);
-    if (tile == tiles.end() || tile->second.empty()) {
-        return;
+    PayTableHitIndex& index = m_hitIndex[slot(m_spinGameMode)];
+    if (!index.isBuilt()) {
+        index.build(m_perMode[slot(m_spinGameMode)].tileWinResults);
     }
     // The largest prepared count not above the match count (a six-cell win books under 5).
-    auto entry = tile->second.upper_bound(win.matchCount);
-    if (entry == tile->second.begin()) {
+    TileWinResult* entry = index.find(win.tile->id, win.matchCount);
+    if (entry == nullptr) {
         return;
     }
-    --entry;
-    entry->second.hits += 1;
-    entry->second.credits += win.credits * m_currentBet / 10;
+    entry->hits += 1;
+    entry->credits += win.credits * m_currentBet / 10;
 }
 
 void SimulatorOutcomeStorage::spinIsEnded() {
@@ -130,6 +131,9 @@ void SimulatorOutcomeStorage::merge(const SimulatorOutcomeStorage& other) {
         m_perMode[i].merge(other.m_perMode[i]);
     }
     m_totalTriggerCount += other.m_totalTriggerCount;
+    for (auto& index : m_hitIndex) {
+        index.clear();  // merging may have added entries
+    }
 }
 
 double SimulatorOutcomeStorage::getRtpInPercents() const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "game/outcome/PayTableHitIndex.h"
 #include "game/outcome/SimulatorOutputData.h"
 #include "game/slot/IOutcomeStorage.h"
 #include "game/slot/LevelData.h"
@@ -59,6 +60,8 @@ private:
 
     SimulatorOutputData m_combined;
     std::array<SimulatorOutputData, MODE_COUNT> m_perMode;
+    // Built on the first win of each mode, over that mode's tileWinResults.
+    std::array<PayTableHitIndex, MODE_COUNT> m_hitIndex;
     std::vector<GameMode> m_gameModes;
     long long m_initCreditsBalance = 0;
     long long m_currentBet = 0;
