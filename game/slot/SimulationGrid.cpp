@@ -14,31 +14,44 @@ void SimulationGrid::configure(const std::vector<int>* rowCounts) {
     m_maxBottomOffset = 0;
     m_multiplierDataArray.clear();
     m_mysteryDataArray.clear();
+    m_generationIsCurrent = false;
 }
 
 void SimulationGrid::generateGrid() {
     m_topRowIndex = -1;
-    for (int reel = 0; reel < getReelsCount(); ++reel) {
-        m_reels[reel].clear();
+    const int reels = getReelsCount();
+    m_generatedCells.resize(reels);
+    m_generatedAllSingle.resize(reels);
+    for (int reel = 0; reel < reels; ++reel) {
+        ReelStrip& strip = m_reels[reel];
+        strip.clear();
+        int cells = 0;
         for (int i = 0; i < (*m_rowCounts)[reel]; ++i) {
-            addSimulationTile(reel);
+            cells += addSimulationTile(strip);
         }
+        m_generatedCells[reel] = cells;
+        m_generatedAllSingle[reel] = static_cast<int>(strip.size()) == cells &&
+                                     std::all_of(strip.begin(), strip.end(),
+                                                 [](const auto& tile) { return tile.height == 1; });
     }
+    m_generatedWithoutMystery = !m_generator.hasMysteryTiles();
+    m_generationIsCurrent = true;
 }
 
-void SimulationGrid::addSimulationTile(int reel) {
-    SimulationTile tile = m_generator.generateSimulationTile(false);
-    if (!m_generator.hasOnlyPlainTiles() && tile.slotTile != nullptr &&
-        tile.slotTile->extraFlags.stackedSingle) {
+int SimulationGrid::addSimulationTile(ReelStrip& strip) {
+    bool singleStack = false;
+    SimulationTile tile = m_generator.generateStripTile(singleStack);
+    if (singleStack) {
         // A single-stack shows as that many separate one-cell copies.
         const int copies = tile.height;
         tile.height = 1;
         for (int i = 0; i < copies; ++i) {
-            m_reels[reel].push_back(tile);
+            strip.push_back(tile);
         }
-        return;
+        return std::max(copies, 0);
     }
-    m_reels[reel].push_back(tile);
+    strip.push_back(tile);
+    return tile.height;
 }
 
 void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
@@ -50,14 +63,20 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
     m_multiplierDataArray.clear();
     m_mysteryDataArray.clear();
     m_generator.reGenerateMysteryReplacingSlotTile();
+    const bool mysteryPossible = !(m_generationIsCurrent && m_generatedWithoutMystery);
 
     for (int reel = 0; reel < reels; ++reel) {
-        const std::deque<SimulationTile>& strip = m_reels[reel];
+        const ReelStrip& strip = m_reels[reel];
         int cells = 0;
         bool allSingle = true;
-        for (const SimulationTile& tile : strip) {
-            cells += tile.height;
-            allSingle = allSingle && tile.height == 1;
+        if (m_generationIsCurrent) {
+            cells = m_generatedCells[reel];
+            allSingle = m_generatedAllSingle[reel] != 0;
+        } else {
+            for (const SimulationTile& tile : strip) {
+                cells += tile.height;
+                allSingle = allSingle && tile.height == 1;
+            }
         }
         // Cells map one to one onto strip entries unless a stack covers several.
         if (!allSingle) {
@@ -76,25 +95,31 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
         m_bottomOffsets[reel] = cells - (windowStart + rows);
         m_maxBottomOffset = std::max(m_maxBottomOffset, m_bottomOffsets[reel]);
 
+        const SimulationTile* entries = strip.begin();
         for (int row = 0; row < rows; ++row) {
-            SimulationTile visible =
-                allSingle ? strip[windowStart + row] : *m_cellScratch[windowStart + row];
-            if (visible.slotTile != nullptr && visible.slotTile->extraFlags.mystery &&
+            const SimulationTile* visible =
+                allSingle ? &entries[windowStart + row] : m_cellScratch[windowStart + row];
+            // Modes without mystery tiles skip the flag check (and the copy it needs).
+            if (mysteryPossible && visible->slotTile != nullptr &&
+                visible->slotTile->extraFlags.mystery &&
                 m_generator.getMysteryReplacingTile() != nullptr) {
-                visible = m_generator.generateMysteryReplacingSimulationTile();
-                m_mysteryDataArray.push_back({visible, {reel, row}});
+                const SimulationTile replacement =
+                    m_generator.generateMysteryReplacingSimulationTile();
+                m_mysteryDataArray.push_back({replacement, {reel, row}});
+                visible = &m_mysteryDataArray.back().tile;
             }
-            grid.setSlotTile(visible.slotTile, reel, row);
-            if (visible.hasMultiplier) {
-                m_multiplierDataArray.push_back({visible.slotTile,
+            grid.setSlotTile(visible->slotTile, reel, row);
+            if (visible->hasMultiplier) {
+                m_multiplierDataArray.push_back({visible->slotTile,
                                                  {reel, row},
-                                                 visible.slotTile->extraFlags.multiplier->value});
+                                                 visible->slotTile->extraFlags.multiplier->value});
             }
         }
     }
 }
 
 void SimulationGrid::normaliseGrid() {
+    m_generationIsCurrent = false;
     for (int reel = 0; reel < getReelsCount(); ++reel) {
         for (int above = m_topOffsets[reel]; above < m_topRowIndex; ++above) {
             m_reels[reel].push_front(m_generator.generateShortTile());

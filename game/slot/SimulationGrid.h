@@ -1,8 +1,9 @@
 #pragma once
 
-#include <deque>
+#include <cstdint>
 #include <vector>
 
+#include "game/slot/ReelStrip.h"
 #include "game/slot/SlotGrid.h"
 #include "game/slot/TileGenerator.h"
 
@@ -33,11 +34,18 @@ public:
     const std::vector<MysteryTileData>& getMysteryDataArray() const { return m_mysteryDataArray; }
 
 private:
-    void addSimulationTile(int reel);
+    // Appends one drawn tile to the strip; returns the cells it added.
+    int addSimulationTile(ReelStrip& strip);
 
     TileGenerator& m_generator;
     const std::vector<int>* m_rowCounts = nullptr;
-    std::vector<std::deque<SimulationTile>> m_reels;
+    std::vector<ReelStrip> m_reels;
+    // Per reel, from the last generateGrid: its cell count and whether every entry is one
+    // cell high (then cells and entries coincide and extraction needs no cell list).
+    std::vector<int> m_generatedCells;
+    std::vector<std::uint8_t> m_generatedAllSingle;
+    bool m_generatedWithoutMystery = false;  // drawn from a mode without mystery tiles
+    bool m_generationIsCurrent = false;      // strips unchanged since generateGrid
     std::vector<int> m_topOffsets;
     std::vector<int> m_bottomOffsets;
     int m_topRowIndex = -1;

@@ -38,29 +38,6 @@ const SlotTile* TileGenerator::generateRandomTile(const std::vector<const SlotTi
     return tiles.back();
 }
 
-std::vector<double> TileGenerator::runningSums(const Weights& weights) {
-    std::vector<double> sums;
-    sums.reserve(weights.size());
-    double runningSum = 0.0;
-    for (const auto& weight : weights) {
-        runningSum += weight.second;
-        sums.push_back(runningSum);
-    }
-    return sums;
-}
-
-const SlotTile* TileGenerator::drawFromRunningSums(const std::vector<const SlotTile*>& tiles,
-                                                   double totalWeight,
-                                                   const std::vector<double>& sums) {
-    if (tiles.empty()) {
-        return nullptr;
-    }
-    const double r = RandomNumberGenerator::getRandomNumber(0.0, totalWeight);
-    // The first tile whose running sum is strictly greater than r; the last one on rounding.
-    const auto found = std::upper_bound(sums.begin(), sums.end(), r);
-    return found == sums.end() ? tiles.back() : tiles[found - sums.begin()];
-}
-
 void TileGenerator::setCurrentTiles(const std::vector<SlotTile>* tiles) {
     m_currentTiles.clear();
     m_weights.clear();
@@ -69,6 +46,9 @@ void TileGenerator::setCurrentTiles(const std::vector<SlotTile>* tiles) {
     m_teaserTotalWeight = 0.0;
     m_hasShortTile = false;
     m_plainTiles = true;
+    m_hasMysteryTiles = false;
+    m_hasRubyTiles = false;
+    m_drawInfo.clear();
     if (tiles != nullptr) {
         for (const SlotTile& tile : *tiles) {
             const float weight = tile.probability;
@@ -84,16 +64,27 @@ void TileGenerator::setCurrentTiles(const std::vector<SlotTile>* tiles) {
             const ExtraflagsContainer& flags = tile.extraFlags;
             m_plainTiles =
                 m_plainTiles && !flags.stacked && !flags.stackedSingle && !flags.multiplier;
+            m_hasMysteryTiles = m_hasMysteryTiles || flags.mystery;
+            m_hasRubyTiles = m_hasRubyTiles || flags.ruby;
+            TileDrawInfo& info = m_drawInfo.emplace_back();
+            info.tile = &tile;
+            const std::vector<int>* heights = stackHeights(tile);
+            info.heights = heights != nullptr && !heights->empty() ? heights : nullptr;
+            info.singleStack = flags.stackedSingle != nullptr;
+            info.hasMultiplier = flags.multiplier != nullptr;
+            info.multiplierProbability = flags.multiplier ? flags.multiplier->probability : 0;
         }
     }
-    m_runningSums = runningSums(m_weights);
-    m_teaserRunningSums = runningSums(m_teaserWeights);
+    m_draw.build(m_weights, m_totalWeight);
+    m_teaserDraw.build(m_teaserWeights, m_teaserTotalWeight);
     updateMysteryReplacingTiles();
 }
 
 const SlotTile* TileGenerator::generateTile(bool teaser) const {
-    return teaser ? drawFromRunningSums(m_currentTiles, m_teaserTotalWeight, m_teaserRunningSums)
-                  : drawFromRunningSums(m_currentTiles, m_totalWeight, m_runningSums);
+    if (m_currentTiles.empty()) {
+        return nullptr;
+    }
+    return m_currentTiles[(teaser ? m_teaserDraw : m_draw).draw()];
 }
 
 SimulationTile TileGenerator::generateSimulationTileFromSlotTile(const SlotTile* tile) const {
@@ -132,6 +123,7 @@ void TileGenerator::updateMysteryReplacingTiles() {
     m_mysteryReplacingTiles.clear();
     m_mysteryWeights.clear();
     m_mysteryTotalWeight = 0.0;
+    m_mysteryInfoIndices.clear();
     for (std::size_t i = 0; i < m_currentTiles.size(); ++i) {
         const SlotTile* tile = m_currentTiles[i];
         const ExtraflagsContainer& flags = tile->extraFlags;
@@ -140,13 +132,19 @@ void TileGenerator::updateMysteryReplacingTiles() {
             continue;
         }
         m_mysteryReplacingTiles.push_back(tile);
+        m_mysteryInfoIndices.push_back(i);
         m_mysteryWeights.push_back(m_weights[i]);
         m_mysteryTotalWeight += m_weights[i].second;
     }
-    m_mysteryRunningSums = runningSums(m_mysteryWeights);
+    m_mysteryDraw.build(m_mysteryWeights, m_mysteryTotalWeight);
 }
 
 void TileGenerator::reGenerateMysteryReplacingSlotTile() {
-    m_mysteryReplacingTile =
-        drawFromRunningSums(m_mysteryReplacingTiles, m_mysteryTotalWeight, m_mysteryRunningSums);
+    if (m_mysteryReplacingTiles.empty()) {
+        m_mysteryReplacingTile = nullptr;
+        return;
+    }
+    const std::size_t candidate = m_mysteryDraw.draw();
+    m_mysteryReplacingTile = m_mysteryReplacingTiles[candidate];
+    m_mysteryInfoIndex = m_mysteryInfoIndices[candidate];
 }

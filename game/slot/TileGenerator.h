@@ -3,7 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/slot/CumulativeWeights.h"
 #include "game/slot/LevelData.h"
+#include "game/slot/RandomNumberGenerator.h"
 
 struct SimulationTile {
     const SlotTile* slotTile = nullptr;
@@ -34,19 +36,41 @@ public:
     const SlotTile* generateTile(bool teaser) const;
     SimulationTile generateSimulationTileFromSlotTile(const SlotTile* tile) const;
     SimulationTile generateSimulationTile(bool teaser) const {
-        const SlotTile* tile = generateTile(teaser);
+        if (m_currentTiles.empty()) {
+            return {};
+        }
+        const std::size_t index = (teaser ? m_teaserDraw : m_draw).draw();
         // Modes without stacks or multipliers need no per-tile flag checks.
-        return m_plainTiles ? SimulationTile{tile, 1, false}
-                            : generateSimulationTileFromSlotTile(tile);
+        return m_plainTiles ? SimulationTile{m_currentTiles[index], 1, false}
+                            : simulationTileFor(m_drawInfo[index]);
+    }
+    // generateSimulationTile(false), also telling whether the tile is a single-stack.
+    SimulationTile generateStripTile(bool& singleStack) const {
+        if (m_currentTiles.empty()) {
+            singleStack = false;
+            return {};
+        }
+        const std::size_t index = m_draw.draw();
+        singleStack = m_drawInfo[index].singleStack;
+        return m_plainTiles ? SimulationTile{m_currentTiles[index], 1, false}
+                            : simulationTileFor(m_drawInfo[index]);
     }
     // True when no current tile is stacked, single-stacked or carries a multiplier.
     bool hasOnlyPlainTiles() const { return m_plainTiles; }
+    // Whether any current tile has the mystery flag (or the ruby flag).
+    bool hasMysteryTiles() const { return m_hasMysteryTiles; }
+    bool hasRubyTiles() const { return m_hasRubyTiles; }
     SimulationTile generateShortTile() const;
 
     void updateMysteryReplacingTiles();
     void reGenerateMysteryReplacingSlotTile();
     SimulationTile generateMysteryReplacingSimulationTile() const {
-        return generateSimulationTileFromSlotTile(m_mysteryReplacingTile);
+        // The replacement may still be the previous mode's until the next spin picks one.
+        const bool current = m_mysteryReplacingTile != nullptr &&
+                             m_mysteryInfoIndex < m_drawInfo.size() &&
+                             m_drawInfo[m_mysteryInfoIndex].tile == m_mysteryReplacingTile;
+        return current ? simulationTileFor(m_drawInfo[m_mysteryInfoIndex])
+                       : generateSimulationTileFromSlotTile(m_mysteryReplacingTile);
     }
 
     const std::vector<const SlotTile*>& getCurrentTiles() const { return m_currentTiles; }
@@ -61,11 +85,17 @@ public:
                                               double totalWeight, const Weights& weights);
 
 private:
-    // The walk's running sums, precomputed in the same order and precision: a search over
-    // them picks exactly the tile the walk would.
-    static std::vector<double> runningSums(const Weights& weights);
-    static const SlotTile* drawFromRunningSums(const std::vector<const SlotTile*>& tiles,
-                                               double totalWeight, const std::vector<double>& sums);
+    // What a draw needs to know about a tile, read once per mode change instead of through
+    // the tile's flag records on every draw.
+    struct TileDrawInfo {
+        const SlotTile* tile = nullptr;
+        const std::vector<int>* heights = nullptr;  // stack heights; null when not stacked
+        int multiplierProbability = 0;
+        bool hasMultiplier = false;
+        bool singleStack = false;
+    };
+
+    SimulationTile simulationTileFor(const TileDrawInfo& info) const;
 
     std::vector<const SlotTile*> m_currentTiles;
     Weights m_weights;
@@ -76,12 +106,30 @@ private:
     std::vector<const SlotTile*> m_mysteryReplacingTiles;
     Weights m_mysteryWeights;
     double m_mysteryTotalWeight = 0.0;
-    std::vector<double> m_runningSums;
-    std::vector<double> m_teaserRunningSums;
-    std::vector<double> m_mysteryRunningSums;
+    std::vector<std::size_t> m_mysteryInfoIndices;  // candidate -> index in m_currentTiles
+    CumulativeWeights m_draw;
+    CumulativeWeights m_teaserDraw;
+    CumulativeWeights m_mysteryDraw;
+    std::vector<TileDrawInfo> m_drawInfo;  // parallel to m_currentTiles
+    std::size_t m_mysteryInfoIndex = 0;
 
     double m_teaserStripMultiplier = 1.0;
     const SlotTile* m_mysteryReplacingTile = nullptr;
     bool m_hasShortTile = true;
     bool m_plainTiles = true;
+    bool m_hasMysteryTiles = false;
+    bool m_hasRubyTiles = false;
 };
+
+inline SimulationTile TileGenerator::simulationTileFor(const TileDrawInfo& info) const {
+    SimulationTile result{info.tile, 1, false};
+    if (info.heights != nullptr) {
+        const int last = static_cast<int>(info.heights->size()) - 1;
+        result.height = (*info.heights)[RandomNumberGenerator::getRandomInteger(0, last)];
+    }
+    if (info.hasMultiplier) {
+        result.hasMultiplier =
+            info.multiplierProbability >= RandomNumberGenerator::getRandomPercent();
+    }
+    return result;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "game/slot/RandomNumberGenerator.h"
+
+// A weighted draw over a list, precomputed: the walk "accumulate the weights in order and
+// take the first entry whose running sum is strictly greater than r, else the last" gives
+// the same index as a search over the running sums kept in the same order and precision.
+// A guide table over [0, total) starts that search next to the answer, so a draw costs a
+// multiplication and a step or two instead of a binary search.
+class CumulativeWeights {
+public:
+    // `weights` in list order; `total` is the sum the draw scales to (the walk's own total,
+    // accumulated the same way as the running sums).
+    void build(const std::vector<std::pair<int, float>>& weights, double total);
+
+    bool empty() const { return m_count == 0; }
+    double total() const { return m_total; }
+    // The index the walk picks for a random number r in [0, total).
+    std::size_t indexFor(double r) const {
+        std::size_t index;
+        if (m_bucketScale > 0.0 && r >= 0.0) {
+            const double bucket = r * m_bucketScale;
+            const std::size_t last = m_guideStart.size() - 1;
+            index =
+                m_guideStart[bucket < static_cast<double>(last) ? static_cast<std::size_t>(bucket)
+                                                                : last];
+            // The +infinity sentinel ends the walk; r is never NaN here.
+            while (!(r < m_sums[index])) {
+                ++index;
+            }
+        } else {
+            index = searchWithoutGuide(r);
+        }
+        // No running sum above r (rounding): the walk returns the last entry.
+        return index < m_count ? index : m_count - 1;
+    }
+    // Draws r = getRandomNumber(0, total) and returns its index; the list must not be empty.
+    std::size_t draw() const {
+        return indexFor(RandomNumberGenerator::getRandomNumber(0.0, m_total));
+    }
+
+private:
+    std::size_t searchWithoutGuide(double r) const;
+
+    std::vector<double> m_sums;               // running sums, then +infinity as a sentinel
+    std::vector<std::uint32_t> m_guideStart;  // per bucket: no answer in it lies below this
+    double m_total = 0.0;
+    double m_bucketScale = 0.0;  // buckets per unit of weight; 0 when the guide is unusable
+    std::size_t m_count = 0;
+};
