@@ -55,12 +55,13 @@ TEST(PackagedFilesTest, EveryFileIsOneAModuleLooksUp) {
 }
 
 TEST(PackagedFilesTest, EveryTextKeyBelongsToOneTable) {
-    // The modules share one table in which the first file loaded keeps a key: a key in two
-    // files shows one module the other's text.
+    // The game's texts and the modules' share one table in which the first file loaded keeps
+    // a key: a key in two files shows one of them the other's text.
     std::map<std::string, std::string> owner;
-    for (const auto& tree : moduleResourceTrees()) {
+    for (const auto& tree : packagedResourceTrees()) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
-            if (entry.path().filename() != "localizable_en.json") {
+            const auto name = entry.path().filename();
+            if (name != "localizable_en.json" && name != "GameText_en.json") {
                 continue;
             }
             std::string error;
