@@ -2,6 +2,7 @@
 // packaged with the game, finds them through the search paths its own start-up adds, and
 // reports nothing but the missing backend.
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -251,6 +252,25 @@ TEST_F(PackagedDefaultsTest, AStartWithoutThePackageFallsBackLoudly) {
     EXPECT_NE(log.find("M_WheelSpin.plist"), std::string::npos) << log;
     EXPECT_NE(log.find("LevelsConfig.plist"), std::string::npos) << log;
     EXPECT_EQ(LevelConfigHandler::getTotalLevelCount(), 0);
+}
+
+TEST_F(PackagedDefaultsTest, ADamagedDefaultIsNamedAndItsModuleKeepsItsBuiltInValues) {
+    const std::string relative = "ModuleVersionUpdateResources/Configs/UpdateVersion.plist";
+    const auto staged = packageRoot() / relative;
+    std::ofstream(staged) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>results";
+    startModules();
+    std::filesystem::copy_file(
+        std::filesystem::path(SLOTS_SOURCE_DIR) / "game/modulecommon/resources" / relative, staged,
+        std::filesystem::copy_options::overwrite_existing);
+
+    const auto reported = std::find_if(m_log.begin(), m_log.end(), [&](const std::string& line) {
+        return line.find(staged.string()) != std::string::npos;
+    });
+    ASSERT_NE(reported, m_log.end()) << logText();
+    EXPECT_NE(reported->find("keeps its built-in values"), std::string::npos) << *reported;
+    EXPECT_EQ(reported->find("using the packaged default"), std::string::npos) << *reported;
+    EXPECT_EQ(VersionUpdateModule::getInstance()->getConfiguredVersion(), "");
+    EXPECT_FALSE(VersionUpdateModule::getInstance()->isUpdateAvailable());
 }
 
 }  // namespace
