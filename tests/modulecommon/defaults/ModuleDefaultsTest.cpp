@@ -238,9 +238,11 @@ TEST_F(PackagedDefaultsTest, OnlyTheMissingBackendIsReported) {
             << "folder \"" << folder << "\"";
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
-    // Nothing was fetched, so nothing was cached.
+    // Nothing was fetched, so nothing was cached: the stores are all the writable folder holds.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(writableFolder())) {
-        EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
+        }
     }
 }
 
