@@ -30,7 +30,10 @@ void Spinner::spin() {
     m_tensionDetector.detectTension(m_slotGrid);
     m_winDetector.detectWins(m_slotGrid, m_simulationGrid.getMultiplierDataArray());
     m_stickyTileProcessor.detectNewStickyTiles(m_slotGrid, m_winDetector.getWinDataArray());
-    m_rubyDetector.detectRubies(m_slotGrid);
+    // The win evaluation has just looked at every cell; without a ruby there is nothing to find.
+    if (!m_winDetector.rubiesKnownAbsent()) {
+        m_rubyDetector.detectRubies(m_slotGrid);
+    }
     // Nothing changes the grid after the win evaluation, so its unique tiles still hold.
     m_triggerDetector.detectTriggers(m_slotGrid, m_winDetector.getUniqueTiles());
 }

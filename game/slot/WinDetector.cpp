@@ -20,11 +20,12 @@ bool containsPosition(const std::vector<TilePosition>& positions, TilePosition p
 
 void WinDetector::detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& multipliers) {
     m_expandedTiles.clear();
-    m_winDataArray.clear();
+    m_winRecycler.recycle(m_winDataArray);
     checkForWin(grid);
     if (!m_winDataArray.empty() && expandIfNecessary(grid)) {
-        m_winDataArray.clear();
+        m_winRecycler.recycle(m_winDataArray);
         checkForWin(grid);
+        m_rubiesKnownAbsent = false;  // an expanding wild could be a ruby
     }
     if (m_winDataArray.empty()) {
         return;
@@ -35,8 +36,20 @@ void WinDetector::detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& 
 
 void WinDetector::checkForWin(const SlotGrid& grid) {
     const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
-    UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
-    m_collected.clear();
+    // One pass over the cells gives the tile bits, the distinct tiles and the rubies.
+    m_lineCells.scanCells(grid);
+    m_uniqueTiles.clear();
+    if (m_lineCells.uniqueTilesKnown()) {
+        m_lineCells.appendUniqueTiles(m_uniqueTiles);
+    }
+    // Indices follow level order within a mode, which is pointer order; a grid mixing modes
+    // (only built by hand) takes the general extraction.
+    if (!m_lineCells.uniqueTilesKnown() ||
+        !std::is_sorted(m_uniqueTiles.begin(), m_uniqueTiles.end(), std::less<const SlotTile*>())) {
+        UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
+    }
+    m_rubiesKnownAbsent = m_lineCells.allTilesMasked() && !m_lineCells.hasRubies();
+    m_winRecycler.recycle(m_collected);
     // Line rules are walked line by line over the few tiles each line can pay: the same wins
     // as tile by tile, in an order the stable sort by winline turns into the same result.
     std::uint64_t leftTiles = 0;
@@ -46,6 +59,8 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> lineRules;
     std::array<const SlotTile*, tilemask::kMaxTiles> tilesByIndex;
     bool otherLineRules = false;
+    // The smallest paying count shared by every left-anchored tile, or -1 when they differ.
+    int leftMinimumCount = 0;
     m_otherRuleTiles.clear();
     for (const SlotTile* tile : m_uniqueTiles) {
         if (!tile->winRule) {
@@ -62,6 +77,11 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         switch (lineRule->getAlgorithm().anchor()) {
             case IWinlineAlgorithm::eAnchor::Left:
                 leftTiles |= tilemask::bit(tile);
+                if (leftMinimumCount == 0) {
+                    leftMinimumCount = lineRule->minimumCount();
+                } else if (leftMinimumCount != lineRule->minimumCount()) {
+                    leftMinimumCount = -1;
+                }
                 break;
             case IWinlineAlgorithm::eAnchor::Right:
                 rightTiles |= tilemask::bit(tile);
@@ -74,7 +94,7 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         }
     }
     const bool needAllMasks = rightTiles != 0 || anywhereTiles != 0 || otherLineRules;
-    m_lineCells.build(grid, winlines, needAllMasks);
+    const bool runFilter = leftMinimumCount > 1;
     if (!m_lineCells.allTilesMasked()) {
         // A grid holding tiles without a mode index: evaluate every tile the general way.
         m_otherRuleTiles.clear();
@@ -84,30 +104,44 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
             }
         }
         leftTiles = rightTiles = anywhereTiles = 0;
-        m_lineCells.build(grid, winlines, true);
+        m_lineCells.buildLineMasks(grid, winlines, true);
+    } else {
+        m_lineCells.buildLineMasks(grid, winlines, needAllMasks, runFilter ? leftMinimumCount : 0);
     }
     for (const SlotTile* tile : m_otherRuleTiles) {
-        tile->winRule->appendWins(tile, grid, winlines, m_lineCells, m_collected);
+        tile->winRule->appendWins(tile, grid, winlines, m_lineCells, m_collected, m_winRecycler);
     }
     if ((leftTiles | rightTiles | anywhereTiles) != 0) {
         for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
-            const std::uint64_t left = m_lineCells.leftAnchorMask(line) & leftTiles;
+            std::uint64_t left = m_lineCells.leftAnchorMask(line) & leftTiles;
+            // Left-anchored tiles that cannot reach their smallest paying count here drop out
+            // by mask; the rest are counted exactly below.
+            if (runFilter) {
+                left &= m_lineCells.leftRunMask(line);
+            }
             std::uint64_t candidates = left;
             if (needAllMasks) {
                 candidates |= (m_lineCells.rightAnchorMask(line) & rightTiles) |
                               (m_lineCells.tileMask(line) & anywhereTiles);
             }
+            if (candidates == 0) {
+                continue;
+            }
             const LineView cells = m_lineCells.line(line);
             for (; candidates != 0; candidates &= candidates - 1) {
                 const int index = std::countr_zero(candidates);
                 const WinRuleByCountPerWinline* rule = lineRules[index];
-                // Most candidates fall short of the smallest paying count: check that inline.
-                if (((left >> index) & 1) != 0 &&
-                    (candidates & ~left & (std::uint64_t{1} << index)) == 0 &&
-                    countLeftToRight(tilesByIndex[index], cells) < rule->minimumCount()) {
+                const SlotTile* tile = tilesByIndex[index];
+                if (((left >> index) & 1) != 0) {
+                    // A tile has one rule, so a left candidate is counted from the left only.
+                    const int count = countLeftToRight(tile, cells);
+                    if (count >= rule->minimumCount()) {
+                        rule->appendLineWinForCount(tile, line, count, winlines, m_lineCells,
+                                                    m_collected, m_winRecycler);
+                    }
                     continue;
                 }
-                rule->appendLineWin(tilesByIndex[index], line, winlines, m_lineCells, m_collected);
+                rule->appendLineWin(tile, line, winlines, m_lineCells, m_collected, m_winRecycler);
             }
         }
     }
@@ -125,7 +159,8 @@ void WinDetector::filterWinData(std::vector<WinData>& wins) {
         if (isLineWin && !m_winDataArray.empty() &&
             m_winDataArray.back().winlineId == win.winlineId) {
             if (win.credits > m_winDataArray.back().credits) {
-                m_winDataArray.back() = std::move(win);
+                // A swap keeps the replaced win's position memory for reuse.
+                std::swap(m_winDataArray.back(), win);
             }
             continue;
         }

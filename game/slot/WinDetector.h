@@ -7,6 +7,7 @@
 #include "game/slot/SlotGrid.h"
 #include "game/slot/TileGenerator.h"
 #include "game/slot/WinData.h"
+#include "game/slot/WinDataRecycler.h"
 #include "game/slot/WinlineAlgorithms.h"
 
 // Finds every paying combination of a grid, expands winning expanding tiles, applies
@@ -23,6 +24,9 @@ public:
     std::vector<std::vector<int>> getLineBasedWins() const;
     // The distinct non-ruby tiles of the grid as the last evaluation left it (after expansion).
     const std::vector<const SlotTile*>& getUniqueTiles() const { return m_uniqueTiles; }
+    // True when the last evaluation saw every cell and no ruby among them, so a ruby search
+    // of the same grid would find nothing.
+    bool rubiesKnownAbsent() const { return m_rubiesKnownAbsent; }
 
 private:
     void checkForWin(const SlotGrid& grid);
@@ -38,6 +42,8 @@ private:
     std::vector<const SlotTile*> m_uniqueTiles;
     std::vector<const SlotTile*> m_otherRuleTiles;
     LineCells m_lineCells;
+    WinDataRecycler m_winRecycler;
+    bool m_rubiesKnownAbsent = false;
 };
 
 class RubyDetector {

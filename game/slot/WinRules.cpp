@@ -34,29 +34,30 @@ WinRuleByCountPerWinline::WinRuleByCountPerWinline(std::vector<PayTableRowByCoun
 
 void WinRuleByCountPerWinline::appendWins(const SlotTile* tile, const SlotGrid&,
                                           const Winlines& winlines, const LineCells& lines,
-                                          std::vector<WinData>& wins) const {
+                                          std::vector<WinData>& wins,
+                                          WinDataRecycler& recycler) const {
     for (std::size_t i = 0; i < lines.lineCount(); ++i) {
         if (lines.mayHold(i, tile)) {
-            appendLineWin(tile, i, winlines, lines, wins);
+            appendLineWin(tile, i, winlines, lines, wins, recycler);
         }
     }
 }
 
-void WinRuleByCountPerWinline::appendLineWin(const SlotTile* tile, std::size_t line,
-                                             const Winlines& winlines, const LineCells& lines,
-                                             std::vector<WinData>& wins) const {
-    const LineView cells = lines.line(line);
-    const int n = m_algorithm->count(tile, cells);
+void WinRuleByCountPerWinline::appendLineWinForCount(const SlotTile* tile, std::size_t line, int n,
+                                                     const Winlines& winlines,
+                                                     const LineCells& lines,
+                                                     std::vector<WinData>& wins,
+                                                     WinDataRecycler& recycler) const {
     if (n == 0) {
         return;
     }
     if (const PayTableRowByCount* row = firstRowReached(m_rows, n)) {
-        WinData& win = wins.emplace_back();
+        WinData& win = recycler.append(wins);
         win.credits = row->reward;
         win.tile = tile;
         win.winlineId = static_cast<int>(line);
         win.matchCount = n;
-        m_algorithm->collectPositions(tile, cells, winlines[line], win.positions);
+        m_algorithm->collectPositions(tile, lines.line(line), winlines[line], win.positions);
     }
 }
 
@@ -70,13 +71,14 @@ WinRuleByCountPerGrid::WinRuleByCountPerGrid(std::vector<PayTableRowByCount> row
 }
 
 void WinRuleByCountPerGrid::appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines&,
-                                       const LineCells&, std::vector<WinData>& wins) const {
+                                       const LineCells&, std::vector<WinData>& wins,
+                                       WinDataRecycler& recycler) const {
     const int n = m_algorithm.count(tile, grid);
     if (n == 0) {
         return;
     }
     if (const PayTableRowByCount* row = firstRowReached(m_rows, n)) {
-        WinData& win = wins.emplace_back();
+        WinData& win = recycler.append(wins);
         win.credits = row->reward;
         win.tile = tile;
         win.matchCount = n;
@@ -91,13 +93,18 @@ std::vector<int> WinRuleByCountPerGrid::getPayTableWinCounts() const {
 WinRulePrecise::WinRulePrecise(std::vector<PayTableRowPrecise> rows) : m_rows(std::move(rows)) {}
 
 void WinRulePrecise::appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines&,
-                                const LineCells&, std::vector<WinData>& wins) const {
+                                const LineCells&, std::vector<WinData>& wins,
+                                WinDataRecycler& recycler) const {
     // Only the first row is evaluated; later rows only raise the tile's maxReward.
     if (m_rows.empty()) {
         return;
     }
     const auto& row = m_rows.front();
     if (m_algorithm.isMatchFound(tile, grid, row.reel, row.row)) {
-        wins.push_back({row.reward, 1, tile, -1, {{row.reel, row.row}}, 1});
+        WinData& win = recycler.append(wins);
+        win.credits = row.reward;
+        win.tile = tile;
+        win.positions.push_back({row.reel, row.row});
+        win.matchCount = 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "game/slot/WinlineAlgorithms.h"
 
 #include <algorithm>
+#include <bit>
 
 void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winlines) {
     m_gatherLines = &winlines;
@@ -21,27 +22,73 @@ void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winline
     m_tileMasks.assign(winlines.size(), 0);
     m_leftMasks.assign(winlines.size(), 0);
     m_rightMasks.assign(winlines.size(), 0);
+    m_leftRunMasks.assign(winlines.size(), ~std::uint64_t{0});
 }
 
-void LineCells::build(const SlotGrid& grid, const Winlines& winlines, bool allMasks) {
+void LineCells::scanCells(const SlotGrid& grid) {
+    const std::vector<const SlotTile*>& flat = grid.flatCells();
+    m_flat = flat.data();
+    m_cellBits.resize(flat.size());
+    m_cellWild.resize(flat.size());
+    bool allMasked = true;
+    bool clash = false;
+    int rubyCells = 0;
+    std::uint64_t unique = 0;
+    std::uint64_t noSubstitute = 0;
+    for (std::size_t cell = 0; cell < flat.size(); ++cell) {
+        const SlotTile* tile = flat[cell];
+        if (tile == nullptr) {
+            m_cellBits[cell] = 0;
+            m_cellWild[cell] = 0;
+            continue;
+        }
+        const ExtraflagsContainer& flags = tile->extraFlags;
+        m_cellWild[cell] = flags.wild;
+        if (!tilemask::fits(tile)) {
+            allMasked = false;
+            m_cellBits[cell] = 0;
+            continue;
+        }
+        const std::uint64_t bit = tilemask::bit(tile);
+        m_cellBits[cell] = bit;
+        if (flags.ruby) {
+            ++rubyCells;
+            continue;
+        }
+        const SlotTile*& known = m_tilesByIndex[tile->indexInMode];
+        if ((unique & bit) == 0) {
+            known = tile;
+            unique |= bit;
+            if (flags.notSubstituteWild) {
+                noSubstitute |= bit;
+            }
+        } else {
+            clash = clash || known != tile;
+        }
+    }
+    m_allTilesMasked = allMasked;
+    m_indexClash = clash;
+    m_rubyCells = rubyCells;
+    m_uniqueMask = unique;
+    m_noSubstituteMask = noSubstitute;
+}
+
+void LineCells::appendUniqueTiles(std::vector<const SlotTile*>& out) const {
+    for (std::uint64_t rest = m_uniqueMask; rest != 0; rest &= rest - 1) {
+        out.push_back(m_tilesByIndex[std::countr_zero(rest)]);
+    }
+}
+
+void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
+                               int runLength) {
     if (m_gatherLines != &winlines || m_gatherReelStarts != grid.reelStarts()) {
         buildGatherIndices(grid, winlines);
     }
-    const std::vector<const SlotTile*>& flat = grid.flatCells();
-    m_flat = flat.data();
-    m_allTilesMasked = true;
     m_hasAllMasks = allMasks;
-    m_cellBits.resize(flat.size());
-    m_cellWild.resize(flat.size());
-    for (std::size_t cell = 0; cell < flat.size(); ++cell) {
-        const SlotTile* tile = flat[cell];
-        const bool fits = tile != nullptr && tilemask::fits(tile);
-        m_allTilesMasked = m_allTilesMasked && (tile == nullptr || fits);
-        m_cellBits[cell] = fits ? tilemask::bit(tile) : 0;
-        m_cellWild[cell] = tile != nullptr && tile->extraFlags.wild;
-    }
     const std::uint64_t* bits = m_cellBits.data();
     const std::uint8_t* wild = m_cellWild.data();
+    // A wild cell matches every tile on the grid that takes substitution.
+    const std::uint64_t wildMatches = ~m_noSubstituteMask;
     for (std::size_t i = 0; i < m_lengths.size(); ++i) {
         const int* gather = &m_gather[i * m_stride];
         const int length = m_lengths[i];
@@ -53,6 +100,17 @@ void LineCells::build(const SlotGrid& grid, const Winlines& winlines, bool allMa
             }
         }
         m_leftMasks[i] = left;
+        std::uint64_t run = ~std::uint64_t{0};
+        if (runLength > 1) {
+            if (runLength > length) {
+                run = 0;
+            }
+            for (int reel = 0; reel < runLength && reel < length && run != 0; ++reel) {
+                const int cell = gather[reel];
+                run &= bits[cell] | (wild[cell] ? wildMatches : 0);
+            }
+        }
+        m_leftRunMasks[i] = run;
         if (!allMasks) {
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,9 +27,20 @@ struct LineView {
 // each line can pay at all, as masks of tile indices.
 class LineCells {
 public:
-    // `allMasks` also fills the masks of all tiles on a line and of the right-end runs, which
-    // only some algorithms need.
-    void build(const SlotGrid& grid, const Winlines& winlines, bool allMasks = true);
+    // scanCells() then buildLineMasks(): `allMasks` also fills the masks of all tiles on a
+    // line and of the right-end runs, which only some algorithms need.
+    void build(const SlotGrid& grid, const Winlines& winlines, bool allMasks = true) {
+        scanCells(grid);
+        buildLineMasks(grid, winlines, allMasks);
+    }
+    // One pass over the grid's cells: each cell's tile bit and wild flag, and the distinct
+    // tiles, the rubies and the tiles wilds may not stand in for among them.
+    void scanCells(const SlotGrid& grid);
+    // The per-line masks over the scanned cells. With `runLength` k > 1 it also keeps, per
+    // line, the tiles that every one of the first k cells matches (see leftRunMask).
+    void buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
+                        int runLength = 0);
+
     std::size_t lineCount() const { return m_lengths.size(); }
     LineView line(std::size_t line) const {
         return {m_flat, &m_gather[line * m_stride], m_lengths[line]};
@@ -42,7 +54,16 @@ public:
     // and the first other tile after it. A tile that matches from an end must be in that run.
     std::uint64_t leftAnchorMask(std::size_t line) const { return m_leftMasks[line]; }
     std::uint64_t rightAnchorMask(std::size_t line) const { return m_rightMasks[line]; }
+    // A tile counting at least `runLength` from the left end must match each of the first
+    // `runLength` cells, so it is in this mask (all bits when no run length was asked for).
+    std::uint64_t leftRunMask(std::size_t line) const { return m_leftRunMasks[line]; }
     bool allTilesMasked() const { return m_allTilesMasked; }
+
+    // From the last scan, when allTilesMasked() and uniqueTilesKnown(): the distinct non-ruby
+    // tiles in index order, and whether any ruby tile lies on the grid.
+    bool uniqueTilesKnown() const { return m_allTilesMasked && !m_indexClash; }
+    void appendUniqueTiles(std::vector<const SlotTile*>& out) const;
+    bool hasRubies() const { return m_rubyCells != 0; }
 
 private:
     void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
@@ -52,12 +73,18 @@ private:
     std::vector<std::uint64_t> m_tileMasks;
     std::vector<std::uint64_t> m_leftMasks;
     std::vector<std::uint64_t> m_rightMasks;
+    std::vector<std::uint64_t> m_leftRunMasks;
     std::vector<std::uint64_t> m_cellBits;  // per flat grid cell
     std::vector<std::uint8_t> m_cellWild;   // per flat grid cell
     std::vector<int> m_gather;              // flat grid index of every line cell
     std::size_t m_stride = 0;
     bool m_allTilesMasked = true;
     bool m_hasAllMasks = false;
+    bool m_indexClash = false;  // two different tiles with one index (mixed modes)
+    int m_rubyCells = 0;
+    std::uint64_t m_uniqueMask = 0;        // non-ruby tiles on the grid
+    std::uint64_t m_noSubstituteMask = 0;  // of those, the ones wilds do not stand in for
+    std::array<const SlotTile*, tilemask::kMaxTiles> m_tilesByIndex{};
     const Winlines* m_gatherLines = nullptr;
     std::vector<int> m_gatherReelStarts;
 };
