@@ -1,11 +1,5 @@
 // The reward modules' configuration classes read from the local Parse server of the ctest
 // fixture: the rows are made with the master key, the game reads them with its own keys.
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "engine/network/HttpClient.h"
 #include "game/modulecommon/ParseHandler.h"
@@ -43,48 +37,16 @@ protected:
 
     // The class holds exactly `rows` (JSON objects).
     void replaceRows(const std::string& className, const std::vector<std::string>& rows) {
-        const auto listed = test_support::masterKeyRequest(m_server, engine::HttpMethod::Get,
-                                                           "classes/" + className);
-        if (listed.succeeded) {
-            rapidjson::Document document;
-            document.Parse(listed.body.c_str());
-            if (document.IsObject() && document.HasMember("results") &&
-                document["results"].IsArray()) {
-                for (const auto& row : document["results"].GetArray()) {
-                    if (row.IsObject() && row.HasMember("objectId") && row["objectId"].IsString()) {
-                        test_support::masterKeyRequest(
-                            m_server, engine::HttpMethod::Delete,
-                            "classes/" + className + "/" + row["objectId"].GetString());
-                    }
-                }
-            }
-        }
-        for (const auto& row : rows) {
-            const auto created = test_support::masterKeyRequest(m_server, engine::HttpMethod::Post,
-                                                                "classes/" + className, row);
-            ASSERT_TRUE(created.succeeded) << created.error << " " << created.body;
-        }
+        std::string error;
+        ASSERT_TRUE(test_support::replaceClassRows(m_server, className, rows, &error)) << error;
     }
 
-    // The rows of scripts/parse-server/seed/<className>.json, as JSON texts.
+    // The rows scripts/parse-server/seed/<className>.json seeds, as JSON texts.
     static std::vector<std::string> seededRows(const std::string& className) {
-        std::ifstream file(std::string(SLOTS_SOURCE_DIR) + "/scripts/parse-server/seed/" +
-                           className + ".json");
-        std::stringstream text;
-        text << file.rdbuf();
-        rapidjson::Document seed;
-        seed.Parse(text.str().c_str());
-        std::vector<std::string> rows;
-        if (seed.IsObject() && seed.HasMember("rows") && seed["rows"].IsArray()) {
-            for (const auto& row : seed["rows"].GetArray()) {
-                rapidjson::StringBuffer buffer;
-                rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-                row.Accept(writer);
-                rows.emplace_back(buffer.GetString(), buffer.GetSize());
-            }
-        }
-        EXPECT_FALSE(rows.empty()) << "no seeded rows for " << className;
-        return rows;
+        std::string error;
+        const auto rows = test_support::seededRows(className, &error);
+        EXPECT_TRUE(rows && !rows->empty()) << "no seeded rows for " << className << " " << error;
+        return rows.value_or(std::vector<std::string>{});
     }
 
     void waitForAnswers() {

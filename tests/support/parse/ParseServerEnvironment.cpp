@@ -1,7 +1,12 @@
 #include "tests/support/parse/ParseServerEnvironment.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace test_support {
@@ -82,6 +87,67 @@ engine::HttpResponse masterKeyRequest(const ParseServerSettings& server, engine:
         return timedOut;
     }
     return *answer;
+}
+
+bool replaceClassRows(const ParseServerSettings& server, const std::string& className,
+                      const std::vector<std::string>& rows, std::string* error) {
+    const auto fail = [error](const std::string& what, const engine::HttpResponse& answer) {
+        if (error) {
+            *error = what + ": " + answer.error + " " + answer.body;
+        }
+        return false;
+    };
+    const std::string route = "classes/" + className;
+    const auto listed = masterKeyRequest(server, engine::HttpMethod::Get, route);
+    if (!listed.succeeded) {
+        return fail("GET " + route, listed);
+    }
+    rapidjson::Document document;
+    document.Parse(listed.body.c_str());
+    if (!document.IsObject() || !document.HasMember("results") || !document["results"].IsArray()) {
+        return fail("GET " + route + " (no \"results\" array)", listed);
+    }
+    for (const auto& row : document["results"].GetArray()) {
+        if (row.IsObject() && row.HasMember("objectId") && row["objectId"].IsString()) {
+            const std::string rowRoute = route + "/" + row["objectId"].GetString();
+            const auto deleted = masterKeyRequest(server, engine::HttpMethod::Delete, rowRoute);
+            if (!deleted.succeeded) {
+                return fail("DELETE " + rowRoute, deleted);
+            }
+        }
+    }
+    for (const auto& row : rows) {
+        const auto created = masterKeyRequest(server, engine::HttpMethod::Post, route, row);
+        if (!created.succeeded) {
+            return fail("POST " + route + " " + row, created);
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<std::string>> seededRows(const std::string& className,
+                                                   std::string* error) {
+    const std::string path =
+        std::string(SLOTS_SOURCE_DIR) + "/scripts/parse-server/seed/" + className + ".json";
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    rapidjson::Document seed;
+    seed.Parse(text.str().c_str());
+    if (!file || !seed.IsObject() || !seed.HasMember("rows") || !seed["rows"].IsArray()) {
+        if (error) {
+            *error = path + ": not a seed file with a \"rows\" array";
+        }
+        return std::nullopt;
+    }
+    std::vector<std::string> rows;
+    for (const auto& row : seed["rows"].GetArray()) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        row.Accept(writer);
+        rows.emplace_back(buffer.GetString(), buffer.GetSize());
+    }
+    return rows;
 }
 
 }  // namespace test_support

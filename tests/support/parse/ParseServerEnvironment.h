@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/network/HttpClient.h"
 #include "engine/threading/MainThreadQueue.h"
@@ -35,5 +36,16 @@ bool drainUntil(engine::MainThreadQueue& queue, const std::function<bool()>& don
 // Blocks for at most 20 s; the response's error says why it failed.
 engine::HttpResponse masterKeyRequest(const ParseServerSettings& server, engine::HttpMethod method,
                                       const std::string& path, const std::string& body = {});
+
+// Makes `className` hold exactly `rows` (JSON objects), with the master key. False, with
+// `error` naming the request and the server's answer, when any step is refused.
+bool replaceClassRows(const ParseServerSettings& server, const std::string& className,
+                      const std::vector<std::string>& rows, std::string* error);
+
+// The rows scripts/parse-server/seed/<className>.json seeds the server with, as JSON texts, so a
+// test that changed a class can put it back for the tests after it. Nothing, with `error`
+// naming the file, when it does not read.
+std::optional<std::vector<std::string>> seededRows(const std::string& className,
+                                                   std::string* error);
 
 }  // namespace test_support

@@ -1,8 +1,5 @@
 // The ads classes read from the local Parse server of the ctest fixture: the seeded rows are
 // the packaged defaults; rows changed with the master key reach the game at once.
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <filesystem>
 #include <set>
@@ -43,46 +40,15 @@ protected:
     // The class holds exactly `rows` (JSON objects).
     void replaceRows(const std::string& className, const std::vector<std::string>& rows) {
         m_changedClasses.insert(className);
-        const auto listed = test_support::masterKeyRequest(m_server, engine::HttpMethod::Get,
-                                                           "classes/" + className);
-        ASSERT_TRUE(listed.succeeded) << listed.error << " " << listed.body;
-        rapidjson::Document document;
-        document.Parse(listed.body.c_str());
-        ASSERT_TRUE(document.IsObject() && document.HasMember("results") &&
-                    document["results"].IsArray())
-            << listed.body;
-        for (const auto& row : document["results"].GetArray()) {
-            if (row.IsObject() && row.HasMember("objectId") && row["objectId"].IsString()) {
-                test_support::masterKeyRequest(
-                    m_server, engine::HttpMethod::Delete,
-                    "classes/" + className + "/" + row["objectId"].GetString());
-            }
-        }
-        for (const auto& row : rows) {
-            const auto created = test_support::masterKeyRequest(m_server, engine::HttpMethod::Post,
-                                                                "classes/" + className, row);
-            ASSERT_TRUE(created.succeeded) << created.error << " " << created.body;
-        }
+        std::string error;
+        ASSERT_TRUE(test_support::replaceClassRows(m_server, className, rows, &error)) << error;
     }
 
     std::vector<std::string> seedRows(const std::string& className) {
-        const auto text = engine::FileUtils::getInstance().getStringFromFile(
-            std::string(SLOTS_SOURCE_DIR) + "/scripts/parse-server/seed/" + className + ".json");
-        EXPECT_TRUE(text) << className;
-        std::vector<std::string> rows;
-        if (!text) {
-            return rows;
-        }
-        rapidjson::Document seed;
-        seed.Parse(text->c_str());
-        EXPECT_TRUE(seed.IsObject() && seed.HasMember("rows") && seed["rows"].IsArray());
-        for (const auto& row : seed["rows"].GetArray()) {
-            rapidjson::StringBuffer buffer;
-            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-            row.Accept(writer);
-            rows.emplace_back(buffer.GetString());
-        }
-        return rows;
+        std::string error;
+        const auto rows = test_support::seededRows(className, &error);
+        EXPECT_TRUE(rows) << error;
+        return rows.value_or(std::vector<std::string>{});
     }
 
     void waitForAnswers() {

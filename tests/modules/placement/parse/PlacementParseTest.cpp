@@ -1,9 +1,6 @@
 // The placement classes read from the local Parse server of the ctest fixture: rows are made
 // with the master key, the game reads them with its own keys, caches them and uses them from
 // the next start.
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 
@@ -47,43 +44,15 @@ protected:
     // The class holds exactly `rows` (JSON objects).
     void replaceRows(const std::string& className, const std::vector<std::string>& rows) {
         m_changedRows = true;
-        const auto listed = test_support::masterKeyRequest(m_server, engine::HttpMethod::Get,
-                                                           "classes/" + className);
-        ASSERT_TRUE(listed.succeeded) << listed.error << " " << listed.body;
-        rapidjson::Document document;
-        document.Parse(listed.body.c_str());
-        ASSERT_TRUE(document.IsObject() && document.HasMember("results") &&
-                    document["results"].IsArray())
-            << listed.body;
-        for (const auto& row : document["results"].GetArray()) {
-            if (row.IsObject() && row.HasMember("objectId") && row["objectId"].IsString()) {
-                test_support::masterKeyRequest(
-                    m_server, engine::HttpMethod::Delete,
-                    "classes/" + className + "/" + row["objectId"].GetString());
-            }
-        }
-        for (const auto& row : rows) {
-            const auto created = test_support::masterKeyRequest(m_server, engine::HttpMethod::Post,
-                                                                "classes/" + className, row);
-            ASSERT_TRUE(created.succeeded) << created.error << " " << created.body;
-        }
+        std::string error;
+        ASSERT_TRUE(test_support::replaceClassRows(m_server, className, rows, &error)) << error;
     }
 
     void restoreSeedRows(const std::string& className) {
-        const auto text = engine::FileUtils::getInstance().getStringFromFile(
-            std::string(SLOTS_SOURCE_DIR) + "/scripts/parse-server/seed/" + className + ".json");
-        ASSERT_TRUE(text);
-        rapidjson::Document seed;
-        seed.Parse(text->c_str());
-        ASSERT_TRUE(seed.IsObject() && seed.HasMember("rows") && seed["rows"].IsArray());
-        std::vector<std::string> rows;
-        for (const auto& row : seed["rows"].GetArray()) {
-            rapidjson::StringBuffer buffer;
-            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-            row.Accept(writer);
-            rows.emplace_back(buffer.GetString());
-        }
-        replaceRows(className, rows);
+        std::string error;
+        const auto rows = test_support::seededRows(className, &error);
+        ASSERT_TRUE(rows) << error;
+        replaceRows(className, *rows);
     }
 
     void waitForAnswers() {
