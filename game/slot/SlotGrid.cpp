@@ -1,8 +1,14 @@
 #include "game/slot/SlotGrid.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<std::uint64_t> s_nextShapeId{1};
+}
 
 void SlotGrid::configure(const std::vector<int>* rowCounts) {
+    m_shapeId = s_nextShapeId.fetch_add(1, std::memory_order_relaxed);
     m_cells.clear();
     m_reelStart.clear();
     m_rowCounts.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct SlotTile;
@@ -23,10 +24,14 @@ public:
     int flatIndex(int reel, int row) const { return m_reelStart[reel] + row; }
     const std::vector<const SlotTile*>& flatCells() const { return m_cells; }
     const std::vector<int>& reelStarts() const { return m_reelStart; }
+    // Changes with every configure(), so views of the grid's shape know when to rebuild;
+    // copies share it with their original, whose shape they have.
+    std::uint64_t shapeId() const { return m_shapeId; }
 
 private:
     std::vector<const SlotTile*> m_cells;
     std::vector<int> m_reelStart;
     std::vector<int> m_rowCounts;
     int m_maxRows = -1;
+    std::uint64_t m_shapeId = 0;
 };

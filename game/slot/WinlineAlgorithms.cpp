@@ -5,7 +5,7 @@
 
 void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winlines) {
     m_gatherLines = &winlines;
-    m_gatherReelStarts = grid.reelStarts();
+    m_gatherShapeId = grid.shapeId();
     m_stride = 0;
     for (const Winline& line : winlines) {
         m_stride = std::max(m_stride, line.size());
@@ -23,6 +23,21 @@ void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winline
     m_leftMasks.assign(winlines.size(), 0);
     m_rightMasks.assign(winlines.size(), 0);
     m_leftRunMasks.assign(winlines.size(), ~std::uint64_t{0});
+    // Lines of one common length are also kept reel by reel, for the masks' fast path.
+    m_uniformLength = winlines.empty() ? 0 : static_cast<int>(m_stride);
+    for (int length : m_lengths) {
+        if (length != m_uniformLength) {
+            m_uniformLength = 0;
+        }
+    }
+    m_gatherByReel.assign(m_stride * winlines.size(), 0);
+    if (m_uniformLength > 0) {
+        for (std::size_t i = 0; i < winlines.size(); ++i) {
+            for (std::size_t reel = 0; reel < m_stride; ++reel) {
+                m_gatherByReel[reel * winlines.size() + i] = m_gather[i * m_stride + reel];
+            }
+        }
+    }
 }
 
 void LineCells::scanCells(const SlotGrid& grid) {
@@ -81,14 +96,25 @@ void LineCells::appendUniqueTiles(std::vector<const SlotTile*>& out) const {
 
 void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
                                int runLength) {
-    if (m_gatherLines != &winlines || m_gatherReelStarts != grid.reelStarts()) {
+    if (m_gatherLines != &winlines || m_gatherShapeId != grid.shapeId()) {
         buildGatherIndices(grid, winlines);
     }
     m_hasAllMasks = allMasks;
     const std::uint64_t* bits = m_cellBits.data();
     const std::uint8_t* wild = m_cellWild.data();
-    // A wild cell matches every tile on the grid that takes substitution.
-    const std::uint64_t wildMatches = ~m_noSubstituteMask;
+    if (runLength > 1) {
+        // A wild cell matches every tile on the grid that takes substitution.
+        const std::uint64_t wildMatches = ~m_noSubstituteMask;
+        m_cellMatches.resize(m_cellBits.size());
+        for (std::size_t cell = 0; cell < m_cellBits.size(); ++cell) {
+            m_cellMatches[cell] = bits[cell] | (wild[cell] ? wildMatches : 0);
+        }
+    }
+    if (m_uniformLength > 0) {
+        buildMasksReelByReel(allMasks, runLength);
+        return;
+    }
+    const std::uint64_t* matches = m_cellMatches.data();
     for (std::size_t i = 0; i < m_lengths.size(); ++i) {
         const int* gather = &m_gather[i * m_stride];
         const int length = m_lengths[i];
@@ -104,16 +130,77 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, b
         if (runLength > 1) {
             if (runLength > length) {
                 run = 0;
-            }
-            for (int reel = 0; reel < runLength && reel < length && run != 0; ++reel) {
-                const int cell = gather[reel];
-                run &= bits[cell] | (wild[cell] ? wildMatches : 0);
+            } else {
+                for (int reel = 0; reel < runLength; ++reel) {
+                    run &= matches[gather[reel]];
+                }
             }
         }
         m_leftRunMasks[i] = run;
         if (!allMasks) {
             continue;
         }
+        std::uint64_t right = 0;
+        for (int reel = length - 1; reel >= 0; --reel) {
+            right |= bits[gather[reel]];
+            if (!wild[gather[reel]]) {
+                break;
+            }
+        }
+        std::uint64_t all = 0;
+        for (int reel = 0; reel < length; ++reel) {
+            all |= bits[gather[reel]];
+        }
+        m_rightMasks[i] = right;
+        m_tileMasks[i] = all;
+    }
+}
+
+void LineCells::buildMasksReelByReel(bool allMasks, int runLength) {
+    // Reel by reel over all lines at once: the inner loops are short, branch-free and walk
+    // contiguous gather indices. Same masks as the line-by-line walk.
+    const std::size_t lines = m_lengths.size();
+    const int length = m_uniformLength;
+    const std::uint64_t* bits = m_cellBits.data();
+    const std::uint8_t* wild = m_cellWild.data();
+    const std::uint64_t* matches = m_cellMatches.data();
+    std::uint64_t* left = m_leftMasks.data();
+    std::uint64_t* run = m_leftRunMasks.data();
+    const int* firstReel = m_gatherByReel.data();
+    bool wildStart = false;
+    for (std::size_t i = 0; i < lines; ++i) {
+        left[i] = bits[firstReel[i]];
+        wildStart = wildStart || wild[firstReel[i]] != 0;
+    }
+    if (wildStart) {
+        // Lines that start with wilds take the next cells up to the first other tile.
+        for (std::size_t i = 0; i < lines; ++i) {
+            for (int reel = 0; reel + 1 < length && wild[m_gatherByReel[reel * lines + i]];
+                 ++reel) {
+                left[i] |= bits[m_gatherByReel[(reel + 1) * lines + i]];
+            }
+        }
+    }
+    if (runLength <= 1) {
+        std::fill(run, run + lines, ~std::uint64_t{0});
+    } else if (runLength > length) {
+        std::fill(run, run + lines, 0);
+    } else {
+        for (std::size_t i = 0; i < lines; ++i) {
+            run[i] = matches[firstReel[i]];
+        }
+        for (int reel = 1; reel < runLength; ++reel) {
+            const int* cells = &m_gatherByReel[reel * lines];
+            for (std::size_t i = 0; i < lines; ++i) {
+                run[i] &= matches[cells[i]];
+            }
+        }
+    }
+    if (!allMasks) {
+        return;
+    }
+    for (std::size_t i = 0; i < lines; ++i) {
+        const int* gather = &m_gather[i * m_stride];
         std::uint64_t right = 0;
         for (int reel = length - 1; reel >= 0; --reel) {
             right |= bits[gather[reel]];

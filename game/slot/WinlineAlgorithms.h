@@ -67,6 +67,7 @@ public:
 
 private:
     void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
+    void buildMasksReelByReel(bool allMasks, int runLength);
 
     const SlotTile* const* m_flat = nullptr;
     std::vector<int> m_lengths;
@@ -86,7 +87,10 @@ private:
     std::uint64_t m_noSubstituteMask = 0;  // of those, the ones wilds do not stand in for
     std::array<const SlotTile*, tilemask::kMaxTiles> m_tilesByIndex{};
     const Winlines* m_gatherLines = nullptr;
-    std::vector<int> m_gatherReelStarts;
+    std::uint64_t m_gatherShapeId = 0;
+    std::vector<std::uint64_t> m_cellMatches;  // per flat cell: the tiles it matches
+    int m_uniformLength = 0;                   // every line's length, 0 when they differ
+    std::vector<int> m_gatherByReel;           // m_gather transposed: reel after reel
 };
 
 inline bool LineCells::mayHold(std::size_t line, const SlotTile* tile) const {
