@@ -115,8 +115,12 @@ private:
         m_spinner.spin();
         rubies = storage.getCurrentSpinRubiesCount();
         long long bonusWin = 0;
-        UpdatedTransitions updated =
-            m_modes.updateGameMode(m_spinner.getTriggerDetector().getTriggerTransitions());
+        const std::vector<TriggerTransition>& fired =
+            m_spinner.getTriggerDetector().getTriggerTransitions();
+        if (leavesModeUnchanged(fired)) {
+            return closeSpin(0);
+        }
+        UpdatedTransitions updated = m_modes.updateGameMode(fired);
         while (updated.startedTransition) {
             const TriggerTransition started = *updated.startedTransition;
             storage.addTrigger(started.targetMode);
@@ -139,12 +143,28 @@ private:
             // As after a bonus game in the game: end it and take the next pending transition.
             updated = m_modes.updateGameMode({});
         }
+        return closeSpin(bonusWin);
+    }
+
+    long long closeSpin(long long bonusWin) {
+        SimulatorOutcomeStorage& storage = m_result.storage;
         storage.spinIsEnded();
         m_result.spins += 1;
         if (++m_unflushedSpins == 4096) {
             flushSpinCounter();
         }
         return storage.getCurrentSpinWinCredits() + bonusWin;
+    }
+
+    // Most spins fire no trigger in a mode that does not count down (the base game). Then the
+    // mode manager's update changes nothing: no transition starts or ends, the free-spin count
+    // stays, and all it does is announce that count on this session's own bus, where only the
+    // spinner listens, and only to mode changes. Skipping it saves about half the per-spin
+    // cost around the spinner; the outcome is the same spin for spin.
+    bool leavesModeUnchanged(const std::vector<TriggerTransition>& fired) const {
+        const GameMode mode = m_modes.getCurrentGameMode();
+        return fired.empty() && !m_modes.isThereAnyPendingTransitions() &&
+               mode != GameMode::FreeSpin && mode != GameMode::BonusGame;
     }
 
     int playBonusGame(const std::string& name, long long bet) {
@@ -177,7 +197,12 @@ private:
             player->changeCreditsBy(win, false, false);
             return;
         }
-        m_result.xpUnits += static_cast<long long>(settings.getXpPerSpin(bet));
+        if (bet != m_xpBet) {
+            // The experience per spin depends on the bet alone; a fixed-bet run asks once.
+            m_xpBet = bet;
+            m_xpPerSpin = static_cast<long long>(settings.getXpPerSpin(bet));
+        }
+        m_result.xpUnits += m_xpPerSpin;
         if (rubies > 0) {
             m_result.xpUnits += static_cast<long long>(settings.getXpPerRuby(bet * rubies));
         }
@@ -199,6 +224,8 @@ private:
     long long m_unflushedSpins = 0;
     long long m_flushedBet = 0;
     long long m_flushedWin = 0;
+    long long m_xpBet = -1;
+    long long m_xpPerSpin = 0;
     bool m_warnedUnknownBonus = false;
     engine::EventDispatcher m_dispatcher;
     GameModeManager m_modes;
