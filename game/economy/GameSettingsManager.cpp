@@ -78,7 +78,26 @@ std::vector<int> GameSettingsManager::getValidBetsForPlayerStarLevel(int starLev
 }
 
 long long GameSettingsManager::getMaxBetForStars(int starLevel) const {
-    return getValidBetsForPlayerStarLevel(starLevel).back();
+    // The last rung of the level's ladder, worked out without building the ladder: the
+    // experience limit asks for it on every spin that adds experience.
+    const std::vector<int>& ladder = m_data.validBets;
+    const long long count = getValidBetCountForLevel(starLevel);
+    const long long step = m_data.betSequenceIncrement;
+    if (ladder.empty() || count < 1) {
+        return 0;  // no ladder at all: no bet
+    }
+    if (count <= static_cast<long long>(ladder.size())) {
+        return ladder[static_cast<std::size_t>(count - 1)];
+    }
+    if (step < 1) {
+        return getValidBetsForPlayerStarLevel(starLevel).back();  // a ladder that does not rise
+    }
+    // Each further rung adds the step, and the ladder ends at the last rung an int can hold.
+    const long long last = ladder.back();
+    const long long rungsThatFit = (std::numeric_limits<int>::max() - last) / step;
+    const long long extraRungs =
+        std::min(count - static_cast<long long>(ladder.size()), rungsThatFit);
+    return last + extraRungs * step;
 }
 
 int GameSettingsManager::getStartingBetIndex() const {

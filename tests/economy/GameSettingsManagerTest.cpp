@@ -160,3 +160,42 @@ TEST(GameSettingsFile, PackagedSettingsLoadAndEarnExperienceFromTheFirstBet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The maximum bet is worked out without building the ladder; it must be the ladder's last rung
+// at every star level, up to the rung cap and the int limit.
+TEST(GameSettingsLimits, MaxBetIsTheLastRungOfTheLadderAtEveryStarLevel) {
+    struct Case {
+        const char* name;
+        std::vector<int> bets;
+        int increment;
+        std::vector<int> allowed;
+        int levelsPerRung;
+    };
+    const Case cases[] = {
+        {"worked example", {100, 200, 500, 1000}, 500, {3, 4, 4, 5}, 2},
+        {"ladder longer than any star allows", {10, 20, 30, 40, 50, 60}, 10, {1, 2, 3}, 5},
+        {"one rung per star", {1}, 1, {1}, 1},
+        {"reaches the int limit", {1000000000}, 600000000, {1}, 1},
+        {"lands exactly on the int limit", {2147483547}, 25, {1, 2}, 1},
+        {"steps as large as an int", {5}, 2147483647, {1}, 3},
+        {"rung cap", {100}, 100, {9990}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameSettingsData data;
+        data.validBets = c.bets;
+        data.betSequenceIncrement = c.increment;
+        data.allowedBetsCount = c.allowed;
+        data.betIncrementAfterLevels = c.levelsPerRung;
+        const GameSettingsManager manager(data, {});
+        for (int star : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 15, 40, 99, 100, 1000, 20000}) {
+            const std::vector<int> ladder = manager.getValidBetsForPlayerStarLevel(star);
+            ASSERT_FALSE(ladder.empty());
+            EXPECT_EQ(manager.getMaxBetForStars(star), ladder.back()) << "star " << star;
+        }
+    }
+}
+
+}  // namespace
