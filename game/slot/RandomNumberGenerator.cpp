@@ -1,9 +1,9 @@
 #include "game/slot/RandomNumberGenerator.h"
 
-constinit thread_local std::mt19937* RandomNumberGenerator::s_engine = nullptr;
+constinit thread_local BufferedMersenneTwister* RandomNumberGenerator::s_engine = nullptr;
 
-std::mt19937& RandomNumberGenerator::createEngine() {
-    thread_local std::mt19937 engine{std::random_device("/dev/urandom")()};
+BufferedMersenneTwister& RandomNumberGenerator::createEngine() {
+    thread_local BufferedMersenneTwister engine{std::random_device("/dev/urandom")()};
     s_engine = &engine;
     return engine;
 }

@@ -3,18 +3,21 @@
 #include <cstdint>
 #include <random>
 
+#include "game/slot/BufferedMersenneTwister.h"
+
 // The slot engine's only source of randomness: one MT19937 per thread (the game has exactly
 // one, on its main thread), seeded once from the system's random device on first use.
 // seed() exists so tests and tools can reproduce a run.
 //
 // The draws are inline: a spin makes a few dozen of them, and a call into another file per
-// draw cost more than the generator itself.
+// draw cost more than the generator itself. The generator is MT19937 producing its words a
+// block at a time (BufferedMersenneTwister): the same sequence as std::mt19937.
 class RandomNumberGenerator {
 public:
     // Uniform in [a, b): two 32-bit draws make one 64-bit fraction, as the standard real
     // distribution does; written out so the sequence does not depend on the library version.
     static double getRandomNumber(double a, double b) {
-        std::mt19937& generator = engine();
+        BufferedMersenneTwister& generator = engine();
         const double first = static_cast<double>(generator());
         const double second = static_cast<double>(generator());
         double fraction = (first + second * 4294967296.0) / 18446744073709551616.0;
@@ -34,13 +37,15 @@ public:
     }
 
     static void seed(std::uint32_t value) { engine().seed(value); }
-    static std::mt19937& engine() { return s_engine != nullptr ? *s_engine : createEngine(); }
+    static BufferedMersenneTwister& engine() {
+        return s_engine != nullptr ? *s_engine : createEngine();
+    }
 
 private:
     static constexpr double kLargestFractionBelowOne = 0x1.fffffffffffffp-1;
 
-    static std::mt19937& createEngine();
+    static BufferedMersenneTwister& createEngine();
     // Constant-initialised, so every draw is a plain thread-local load with no
     // initialisation check.
-    static constinit thread_local std::mt19937* s_engine;
+    static constinit thread_local BufferedMersenneTwister* s_engine;
 };
