@@ -111,12 +111,14 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     for (const SlotTile* tile : m_otherRuleTiles) {
         tile->winRule->appendWins(tile, grid, winlines, m_lineCells, m_collected, m_winRecycler);
     }
-    if ((leftTiles | rightTiles | anywhereTiles) != 0) {
+    // Left-anchored tiles that cannot reach their smallest paying count drop out by mask,
+    // first for the whole grid, then per line; the rest are counted exactly below.
+    const std::uint64_t reachingLeftTiles =
+        runFilter ? leftTiles & m_lineCells.runReach() : leftTiles;
+    if ((reachingLeftTiles | rightTiles | anywhereTiles) != 0) {
         for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
-            std::uint64_t left = m_lineCells.leftAnchorMask(line) & leftTiles;
-            // Left-anchored tiles that cannot reach their smallest paying count here drop out
-            // by mask; the rest are counted exactly below.
-            if (runFilter) {
+            std::uint64_t left = m_lineCells.leftAnchorMask(line) & reachingLeftTiles;
+            if (runFilter && left != 0) {
                 left &= m_lineCells.leftRunMask(line);
             }
             std::uint64_t candidates = left;

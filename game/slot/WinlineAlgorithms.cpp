@@ -22,7 +22,6 @@ void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winline
     m_tileMasks.assign(winlines.size(), 0);
     m_leftMasks.assign(winlines.size(), 0);
     m_rightMasks.assign(winlines.size(), 0);
-    m_leftRunMasks.assign(winlines.size(), ~std::uint64_t{0});
     // Lines of one common length are also kept reel by reel, for the masks' fast path.
     m_uniformLength = winlines.empty() ? 0 : static_cast<int>(m_stride);
     for (int length : m_lengths) {
@@ -100,6 +99,7 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, b
         buildGatherIndices(grid, winlines);
     }
     m_hasAllMasks = allMasks;
+    m_runLength = runLength;
     const std::uint64_t* bits = m_cellBits.data();
     const std::uint8_t* wild = m_cellWild.data();
     if (runLength > 1) {
@@ -109,12 +109,23 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, b
         for (std::size_t cell = 0; cell < m_cellBits.size(); ++cell) {
             m_cellMatches[cell] = bits[cell] | (wild[cell] ? wildMatches : 0);
         }
+        // A run of k from the left needs a match on each of the first k reels.
+        const std::vector<int>& starts = grid.reelStarts();
+        m_runReach = runLength <= grid.getReelsCount() ? ~std::uint64_t{0} : 0;
+        for (int reel = 0; reel < runLength && reel < grid.getReelsCount(); ++reel) {
+            std::uint64_t onReel = 0;
+            for (int row = 0; row < grid.getRowsCountForReel(reel); ++row) {
+                onReel |= m_cellMatches[starts[reel] + row];
+            }
+            m_runReach &= onReel;
+        }
+    } else {
+        m_runReach = ~std::uint64_t{0};
     }
-    if (m_uniformLength > 0) {
-        buildMasksReelByReel(allMasks, runLength);
+    if (m_uniformLength > 0 && !allMasks) {
+        buildLeftMasksReelByReel();
         return;
     }
-    const std::uint64_t* matches = m_cellMatches.data();
     for (std::size_t i = 0; i < m_lengths.size(); ++i) {
         const int* gather = &m_gather[i * m_stride];
         const int length = m_lengths[i];
@@ -126,17 +137,6 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, b
             }
         }
         m_leftMasks[i] = left;
-        std::uint64_t run = ~std::uint64_t{0};
-        if (runLength > 1) {
-            if (runLength > length) {
-                run = 0;
-            } else {
-                for (int reel = 0; reel < runLength; ++reel) {
-                    run &= matches[gather[reel]];
-                }
-            }
-        }
-        m_leftRunMasks[i] = run;
         if (!allMasks) {
             continue;
         }
@@ -156,64 +156,43 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, b
     }
 }
 
-void LineCells::buildMasksReelByReel(bool allMasks, int runLength) {
-    // Reel by reel over all lines at once: the inner loops are short, branch-free and walk
-    // contiguous gather indices. Same masks as the line-by-line walk.
+std::uint64_t LineCells::leftRunMask(std::size_t line) const {
+    if (m_runLength <= 1) {
+        return ~std::uint64_t{0};
+    }
+    if (m_runLength > m_lengths[line]) {
+        return 0;
+    }
+    const int* gather = &m_gather[line * m_stride];
+    std::uint64_t run = m_cellMatches[gather[0]];
+    for (int reel = 1; reel < m_runLength; ++reel) {
+        run &= m_cellMatches[gather[reel]];
+    }
+    return run;
+}
+
+void LineCells::buildLeftMasksReelByReel() {
+    // Reel by reel over all lines at once: the first reel settles almost every line, in one
+    // short loop over contiguous gather indices. Same masks as the line-by-line walk.
     const std::size_t lines = m_lengths.size();
-    const int length = m_uniformLength;
     const std::uint64_t* bits = m_cellBits.data();
     const std::uint8_t* wild = m_cellWild.data();
-    const std::uint64_t* matches = m_cellMatches.data();
     std::uint64_t* left = m_leftMasks.data();
-    std::uint64_t* run = m_leftRunMasks.data();
     const int* firstReel = m_gatherByReel.data();
     bool wildStart = false;
     for (std::size_t i = 0; i < lines; ++i) {
         left[i] = bits[firstReel[i]];
         wildStart = wildStart || wild[firstReel[i]] != 0;
     }
-    if (wildStart) {
-        // Lines that start with wilds take the next cells up to the first other tile.
-        for (std::size_t i = 0; i < lines; ++i) {
-            for (int reel = 0; reel + 1 < length && wild[m_gatherByReel[reel * lines + i]];
-                 ++reel) {
-                left[i] |= bits[m_gatherByReel[(reel + 1) * lines + i]];
-            }
-        }
-    }
-    if (runLength <= 1) {
-        std::fill(run, run + lines, ~std::uint64_t{0});
-    } else if (runLength > length) {
-        std::fill(run, run + lines, 0);
-    } else {
-        for (std::size_t i = 0; i < lines; ++i) {
-            run[i] = matches[firstReel[i]];
-        }
-        for (int reel = 1; reel < runLength; ++reel) {
-            const int* cells = &m_gatherByReel[reel * lines];
-            for (std::size_t i = 0; i < lines; ++i) {
-                run[i] &= matches[cells[i]];
-            }
-        }
-    }
-    if (!allMasks) {
+    if (!wildStart) {
         return;
     }
+    // Lines that start with wilds take the next cells up to the first other tile.
     for (std::size_t i = 0; i < lines; ++i) {
-        const int* gather = &m_gather[i * m_stride];
-        std::uint64_t right = 0;
-        for (int reel = length - 1; reel >= 0; --reel) {
-            right |= bits[gather[reel]];
-            if (!wild[gather[reel]]) {
-                break;
-            }
+        for (int reel = 0; reel + 1 < m_uniformLength && wild[m_gatherByReel[reel * lines + i]];
+             ++reel) {
+            left[i] |= bits[m_gatherByReel[(reel + 1) * lines + i]];
         }
-        std::uint64_t all = 0;
-        for (int reel = 0; reel < length; ++reel) {
-            all |= bits[gather[reel]];
-        }
-        m_rightMasks[i] = right;
-        m_tileMasks[i] = all;
     }
 }
 

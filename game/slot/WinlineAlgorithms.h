@@ -36,8 +36,8 @@ public:
     // One pass over the grid's cells: each cell's tile bit and wild flag, and the distinct
     // tiles, the rubies and the tiles wilds may not stand in for among them.
     void scanCells(const SlotGrid& grid);
-    // The per-line masks over the scanned cells. With `runLength` k > 1 it also keeps, per
-    // line, the tiles that every one of the first k cells matches (see leftRunMask).
+    // The per-line masks over the scanned cells. With `runLength` k > 1 it also prepares
+    // runReach() and leftRunMask() for runs of k cells from the left.
     void buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
                         int runLength = 0);
 
@@ -56,7 +56,10 @@ public:
     std::uint64_t rightAnchorMask(std::size_t line) const { return m_rightMasks[line]; }
     // A tile counting at least `runLength` from the left end must match each of the first
     // `runLength` cells, so it is in this mask (all bits when no run length was asked for).
-    std::uint64_t leftRunMask(std::size_t line) const { return m_leftRunMasks[line]; }
+    std::uint64_t leftRunMask(std::size_t line) const;
+    // The same for any line at all: the tiles matched somewhere on each of the first
+    // `runLength` reels.
+    std::uint64_t runReach() const { return m_runReach; }
     bool allTilesMasked() const { return m_allTilesMasked; }
 
     // From the last scan, when allTilesMasked() and uniqueTilesKnown(): the distinct non-ruby
@@ -67,14 +70,13 @@ public:
 
 private:
     void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
-    void buildMasksReelByReel(bool allMasks, int runLength);
+    void buildLeftMasksReelByReel();
 
     const SlotTile* const* m_flat = nullptr;
     std::vector<int> m_lengths;
     std::vector<std::uint64_t> m_tileMasks;
     std::vector<std::uint64_t> m_leftMasks;
     std::vector<std::uint64_t> m_rightMasks;
-    std::vector<std::uint64_t> m_leftRunMasks;
     std::vector<std::uint64_t> m_cellBits;  // per flat grid cell
     std::vector<std::uint8_t> m_cellWild;   // per flat grid cell
     std::vector<int> m_gather;              // flat grid index of every line cell
@@ -89,8 +91,10 @@ private:
     const Winlines* m_gatherLines = nullptr;
     std::uint64_t m_gatherShapeId = 0;
     std::vector<std::uint64_t> m_cellMatches;  // per flat cell: the tiles it matches
-    int m_uniformLength = 0;                   // every line's length, 0 when they differ
-    std::vector<int> m_gatherByReel;           // m_gather transposed: reel after reel
+    int m_runLength = 0;
+    std::uint64_t m_runReach = ~std::uint64_t{0};
+    int m_uniformLength = 0;          // every line's length, 0 when they differ
+    std::vector<int> m_gatherByReel;  // m_gather transposed: reel after reel
 };
 
 inline bool LineCells::mayHold(std::size_t line, const SlotTile* tile) const {
