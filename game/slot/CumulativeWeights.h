@@ -33,7 +33,7 @@ public:
                 ++index;
             }
         } else {
-            index = searchWithoutGuide(r);
+            index = walk(r);
         }
         // No running sum above r (rounding): the walk returns the last entry.
         return index < m_count ? index : m_count - 1;
@@ -44,7 +44,8 @@ public:
     }
 
 private:
-    std::size_t searchWithoutGuide(double r) const;
+    // The running sums searched in order, as the walk does.
+    std::size_t walk(double r) const;
 
     std::vector<double> m_sums;               // running sums, then +infinity as a sentinel
     std::vector<std::uint32_t> m_guideStart;  // per bucket: no answer in it lies below this

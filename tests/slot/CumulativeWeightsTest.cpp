@@ -92,7 +92,14 @@ TEST(CumulativeWeights, PicksExactlyTheEntryTheWalkPicks) {
     }
 }
 
-TEST(CumulativeWeights, WithoutAUsableTotalFallsBackToTheSearch) {
+TEST(CumulativeWeights, WithoutAUsableTotalOrWithNegativeWeightsFollowsTheWalk) {
+    const Weights negative = {{1, 5.0f}, {2, -3.0f}, {3, 4.0f}};
+    CumulativeWeights withNegative;
+    withNegative.build(negative, totalOf(negative));
+    for (double r : {0.0, 1.9, 2.0, 2.5, 4.99, 5.0, 5.5}) {
+        EXPECT_EQ(withNegative.indexFor(r), walk(negative, r)) << "r=" << r;
+    }
+
     const Weights zeros = {{1, 0.0f}, {2, 0.0f}};
     CumulativeWeights draw;
     draw.build(zeros, 0.0);
