@@ -23,6 +23,13 @@ public:
         }
         m_buffer[m_end++] = tile;
     }
+    // Makes room for `count` more entries at the back, for pushBackUnchecked.
+    void reserveBack(std::size_t count) {
+        if (m_buffer.size() - m_end < count) {
+            m_buffer.resize(m_end + count + kInitialRoom);
+        }
+    }
+    void pushBackUnchecked(const SimulationTile& tile) { m_buffer[m_end++] = tile; }
     void push_front(const SimulationTile& tile) {
         if (m_begin == 0) {
             growFront();

@@ -22,6 +22,23 @@ void SimulationGrid::generateGrid() {
     const int reels = getReelsCount();
     m_generatedCells.resize(reels);
     m_generatedAllSingle.resize(reels);
+    m_generatedWithoutMystery = !m_generator.hasMysteryTiles();
+    m_generationIsCurrent = true;
+    if (m_generator.hasOnlyPlainTiles() && !m_generator.getCurrentTiles().empty()) {
+        // Every tile one cell high and without a multiplier: a draw is the whole tile.
+        for (int reel = 0; reel < reels; ++reel) {
+            ReelStrip& strip = m_reels[reel];
+            strip.clear();
+            const int rows = std::max((*m_rowCounts)[reel], 0);
+            strip.reserveBack(static_cast<std::size_t>(rows));
+            for (int i = 0; i < rows; ++i) {
+                strip.pushBackUnchecked({m_generator.generatePlainTile(), 1, false});
+            }
+            m_generatedCells[reel] = rows;
+            m_generatedAllSingle[reel] = 1;
+        }
+        return;
+    }
     for (int reel = 0; reel < reels; ++reel) {
         ReelStrip& strip = m_reels[reel];
         strip.clear();
@@ -34,8 +51,6 @@ void SimulationGrid::generateGrid() {
                                      std::all_of(strip.begin(), strip.end(),
                                                  [](const auto& tile) { return tile.height == 1; });
     }
-    m_generatedWithoutMystery = !m_generator.hasMysteryTiles();
-    m_generationIsCurrent = true;
 }
 
 int SimulationGrid::addSimulationTile(ReelStrip& strip) {
@@ -96,6 +111,21 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
         m_maxBottomOffset = std::max(m_maxBottomOffset, m_bottomOffsets[reel]);
 
         const SimulationTile* entries = strip.begin();
+        if (allSingle && !mysteryPossible) {
+            // The visible entries are the window itself: copy their tiles straight in.
+            const SlotTile** cellsOut = grid.reelCells(reel);
+            for (int row = 0; row < rows; ++row) {
+                const SimulationTile& visible = entries[windowStart + row];
+                cellsOut[row] = visible.slotTile;
+                if (visible.hasMultiplier) {
+                    m_multiplierDataArray.push_back(
+                        {visible.slotTile,
+                         {reel, row},
+                         visible.slotTile->extraFlags.multiplier->value});
+                }
+            }
+            continue;
+        }
         for (int row = 0; row < rows; ++row) {
             const SimulationTile* visible =
                 allSingle ? &entries[windowStart + row] : m_cellScratch[windowStart + row];

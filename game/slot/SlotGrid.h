@@ -22,6 +22,8 @@ public:
     }
 
     int flatIndex(int reel, int row) const { return m_reelStart[reel] + row; }
+    // The cells of one reel, top first, for filling a whole reel at once.
+    const SlotTile** reelCells(int reel) { return m_cells.data() + m_reelStart[reel]; }
     const std::vector<const SlotTile*>& flatCells() const { return m_cells; }
     const std::vector<int>& reelStarts() const { return m_reelStart; }
     // Changes with every configure(), so views of the grid's shape know when to rebuild;

@@ -55,6 +55,8 @@ public:
         return m_plainTiles ? SimulationTile{m_currentTiles[index], 1, false}
                             : simulationTileFor(m_drawInfo[index]);
     }
+    // generateSimulationTile(false)'s tile when hasOnlyPlainTiles() and there are tiles.
+    const SlotTile* generatePlainTile() const { return m_currentTiles[m_draw.draw()]; }
     // True when no current tile is stacked, single-stacked or carries a multiplier.
     bool hasOnlyPlainTiles() const { return m_plainTiles; }
     // Whether any current tile has the mystery flag (or the ruby flag).
