@@ -1,18 +1,25 @@
 // Spins per second of the simulation driver (what slotsim simulate runs) on every packaged
-// machine, on one thread and on all cores, and the peak memory of a long run.
+// machine, on one thread and on all cores, the cost of the driver's own bookkeeping around the
+// spinner, and the peak memory of a long run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
 
+#include "engine/events/EventDispatcher.h"
 #include "game/bonus/BonusGamesManager.h"
 #include "game/economy/GameSettingsManager.h"
 #include "game/outcome/Simulation.h"
+#include "game/slot/DiscardingOutcomeStorage.h"
+#include "game/slot/GameModeManager.h"
 #include "game/slot/LevelManager.h"
+#include "game/slot/RandomNumberGenerator.h"
+#include "game/slot/Spinner.h"
 
 namespace {
 
@@ -58,6 +65,22 @@ SimulationRequest requestFor(LoadedLevel& loaded, long long paidSpins, int threa
     return request;
 }
 
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// cpu_utilization (CPU time over wall time and threads) tells the time the threads waited,
+// for the tail of the run or for cores busy with other work, from the time they spun:
+// cpu_ns_per_spin rises when the cores themselves get slower under load.
 void simulate(benchmark::State& state, const std::string& dir, int threads) {
     LoadedLevel& loaded = level(dir);
     if (!loaded.ok || !settings().isLoaded()) {
@@ -67,8 +90,14 @@ void simulate(benchmark::State& state, const std::string& dir, int threads) {
     const long long paidSpins = state.range(0);
     long long spins = 0;
     double rtp = 0.0;
+    double cpuSeconds = 0.0;
+    double wallSeconds = 0.0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
         SimulationResult result = runSimulation(requestFor(loaded, paidSpins, threads));
+        wallSeconds += secondsSince(start);
+        cpuSeconds += processCpuSeconds() - cpuBefore;
         spins += result.storage.getSpinsCount();
         rtp = result.storage.getRtpInPercents();
     }
@@ -77,6 +106,64 @@ void simulate(benchmark::State& state, const std::string& dir, int threads) {
     state.counters["spins_per_second_per_thread"] =
         benchmark::Counter(static_cast<double>(spins) / threads, benchmark::Counter::kIsRate);
     state.counters["rtp_percent"] = rtp;
+    state.counters["cpu_utilization"] = cpuSeconds / (wallSeconds * threads);
+    state.counters["cpu_ns_per_spin"] = cpuSeconds * 1e9 / static_cast<double>(spins);
+}
+
+// The spinner alone as the driver uses it: chunks seeded like the simulation's, each paid spin
+// followed by its free spins, a game mode manager following every spin's triggers, and a sink
+// that keeps nothing. Returns the spins played.
+long long spinnerOnly(const LevelData& data, long long paidSpins, long long chunkSpins) {
+    long long spins = 0;
+    for (long long chunk = 0; chunk * chunkSpins < paidSpins; ++chunk) {
+        engine::EventDispatcher dispatcher;
+        DiscardingOutcomeStorage outcome;
+        GameModeManager modes(dispatcher);
+        Spinner spinner(modes, outcome);
+        RandomNumberGenerator::seed(chunkSeed(7, chunk, 0));
+        modes.setLevelData(&data);
+        const long long paid = std::min(chunkSpins, paidSpins - chunk * chunkSpins);
+        for (long long i = 0; i < paid; ++i) {
+            do {
+                spinner.spin();
+                modes.updateGameMode(spinner.getTriggerDetector().getTriggerTransitions());
+                ++spins;
+            } while (modes.getCurrentGameMode() != GameMode::Default && spins < 100 * paidSpins);
+        }
+        benchmark::DoNotOptimize(outcome.winCount);
+    }
+    return spins;
+}
+
+// What the driver adds per spin around the spinner (statistics, pay table, experience, mode
+// bookkeeping, bonus games): a one-thread simulation minus the same paid spins of the bare
+// spinner, in process CPU time (so waiting for a busy core does not count), alternated in short
+// runs so that both see the same machine.
+void bookkeeping(benchmark::State& state, const std::string& dir) {
+    LoadedLevel& loaded = level(dir);
+    if (!loaded.ok || !settings().isLoaded()) {
+        state.SkipWithError("level or settings did not load");
+        return;
+    }
+    const SimulationRequest request = requestFor(loaded, state.range(0), 1);
+    double simulated = 0.0;
+    double bare = 0.0;
+    long long simulatedSpins = 0;
+    long long bareSpins = 0;
+    for (auto _ : state) {
+        double before = processCpuSeconds();
+        SimulationResult result = runSimulation(request);
+        simulated += processCpuSeconds() - before;
+        simulatedSpins += result.storage.getSpinsCount();
+        before = processCpuSeconds();
+        bareSpins += spinnerOnly(*request.level, request.paidSpins, request.chunkSpins);
+        bare += processCpuSeconds() - before;
+    }
+    const double simulatedNs = simulated * 1e9 / static_cast<double>(simulatedSpins);
+    const double bareNs = bare * 1e9 / static_cast<double>(bareSpins);
+    state.counters["simulation_ns_per_spin"] = simulatedNs;
+    state.counters["spinner_ns_per_spin"] = bareNs;
+    state.counters["bookkeeping_ns_per_spin"] = simulatedNs - bareNs;
 }
 
 // Peak resident memory after a long run; ru_maxrss only grows, so run this one alone
@@ -147,6 +234,11 @@ int registerAll() {
     std::sort(dirs.begin(), dirs.end());
     for (const auto& dir : dirs) {
         const std::string name = dir.filename().string();
+        benchmark::RegisterBenchmark(("Bookkeeping/" + name).c_str(), bookkeeping, dir.string())
+            ->Arg(100'000)
+            ->Iterations(20)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("Simulate/" + name + "/threads:1").c_str(), simulate,
                                      dir.string(), 1)
             ->Arg(2'000'000)
