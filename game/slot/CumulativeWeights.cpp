@@ -32,14 +32,15 @@ void CumulativeWeights::build(const std::vector<std::pair<int, float>>& weights,
     }
     const std::size_t buckets = std::min(kMaxBuckets, std::bit_ceil(4 * m_count));
     m_bucketScale = static_cast<double>(buckets) / total;
-    m_guideStart.resize(buckets);
+    // One entry more than buckets: r equal to the total may round into bucket `buckets`.
+    m_guideStart.resize(buckets + 1);
     // A number r that lands in bucket j satisfies r * scale >= j up to one rounding, so r is
     // above j / scale shrunk by far more than any rounding: no answer lies below the count
     // of sums not above that edge. Starting there, stepping forward finds the exact answer.
     // Edges rise with j, so one forward walk over the sums serves every bucket (a mode
     // change rebuilds three of these tables).
     std::size_t above = 0;
-    for (std::size_t j = 0; j < buckets; ++j) {
+    for (std::size_t j = 0; j <= buckets; ++j) {
         const double edge = static_cast<double>(j) / m_bucketScale * (1.0 - 1e-9);
         while (above < m_count && !(edge < m_sums[above])) {
             ++above;

@@ -21,29 +21,31 @@ public:
     double total() const { return m_total; }
     // The index the walk picks for a random number r in [0, total).
     std::size_t indexFor(double r) const {
-        std::size_t index;
-        if (m_bucketScale > 0.0 && r >= 0.0) {
-            const double bucket = r * m_bucketScale;
-            const std::size_t last = m_guideStart.size() - 1;
-            index =
-                m_guideStart[bucket < static_cast<double>(last) ? static_cast<std::size_t>(bucket)
-                                                                : last];
-            // The +infinity sentinel ends the walk; r is never NaN here.
-            while (!(r < m_sums[index])) {
-                ++index;
-            }
-        } else {
-            index = walk(r);
+        if (m_bucketScale > 0.0 && r >= 0.0 && r <= m_total) {
+            return guidedIndex(r);
         }
+        const std::size_t index = walk(r);
         // No running sum above r (rounding): the walk returns the last entry.
         return index < m_count ? index : m_count - 1;
     }
     // Draws r = getRandomNumber(0, total) and returns its index; the list must not be empty.
     std::size_t draw() const {
-        return indexFor(RandomNumberGenerator::getRandomNumber(0.0, m_total));
+        const double r = RandomNumberGenerator::getRandomNumber(0.0, m_total);
+        // r lies in [0, total] by construction, so only the guide's own condition is left.
+        return m_bucketScale > 0.0 ? guidedIndex(r) : indexFor(r);
     }
 
 private:
+    // For r in [0, total]: r * scale is below buckets + 1, so it always names a guide entry.
+    std::size_t guidedIndex(double r) const {
+        std::size_t index = m_guideStart[static_cast<std::int64_t>(r * m_bucketScale)];
+        // The +infinity sentinel ends the walk; r is never NaN here.
+        while (!(r < m_sums[index])) {
+            ++index;
+        }
+        // No running sum above r (rounding): the walk returns the last entry.
+        return index < m_count ? index : m_count - 1;
+    }
     // The running sums searched in order, as the walk does.
     std::size_t walk(double r) const;
 

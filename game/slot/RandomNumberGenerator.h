@@ -18,8 +18,10 @@ public:
     // distribution does; written out so the sequence does not depend on the library version.
     static double getRandomNumber(double a, double b) {
         BufferedMersenneTwister& generator = engine();
-        const double first = static_cast<double>(generator());
-        const double second = static_cast<double>(generator());
+        // The words fit in 32 bits: converting them as signed 64-bit values gives the same
+        // doubles with one instruction instead of the unsigned 64-bit sequence.
+        const double first = static_cast<double>(static_cast<std::int64_t>(generator()));
+        const double second = static_cast<double>(static_cast<std::int64_t>(generator()));
         double fraction = (first + second * 4294967296.0) / 18446744073709551616.0;
         if (fraction >= 1.0) {
             fraction = kLargestFractionBelowOne;
