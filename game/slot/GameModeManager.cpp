@@ -56,7 +56,8 @@ UpdatedTransitions GameModeManager::updateGameMode(
     const std::vector<TriggerTransition>& newTransitions) {
     m_pendingTransitions.insert(m_pendingTransitions.end(), newTransitions.begin(),
                                 newTransitions.end());
-    const TriggerTransition current = m_transitionStack.back();
+    // Read before the stack changes below; a copy would cost a string and a vector per spin.
+    const TriggerTransition& current = m_transitionStack.back();
     UpdatedTransitions result;
 
     if (!m_pendingTransitions.empty()) {
