@@ -48,7 +48,7 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         !std::is_sorted(m_uniqueTiles.begin(), m_uniqueTiles.end(), std::less<const SlotTile*>())) {
         UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
     }
-    m_rubiesKnownAbsent = m_lineCells.allTilesMasked() && !m_lineCells.hasRubies();
+    m_rubiesKnownAbsent = m_lineCells.uniqueTilesKnown() && !m_lineCells.hasRubies();
     m_winRecycler.recycle(m_collected);
     // Line rules are walked line by line over the few tiles each line can pay: the same wins
     // as tile by tile, in an order the stable sort by winline turns into the same result.
@@ -95,8 +95,9 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     }
     const bool needAllMasks = rightTiles != 0 || anywhereTiles != 0 || otherLineRules;
     const bool runFilter = leftMinimumCount > 1;
-    if (!m_lineCells.allTilesMasked()) {
-        // A grid holding tiles without a mode index: evaluate every tile the general way.
+    if (!m_lineCells.uniqueTilesKnown()) {
+        // A grid holding tiles without a mode index, or tiles of two modes sharing one:
+        // evaluate every tile the general way.
         m_otherRuleTiles.clear();
         for (const SlotTile* tile : m_uniqueTiles) {
             if (tile->winRule) {

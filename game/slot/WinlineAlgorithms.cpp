@@ -44,46 +44,51 @@ void LineCells::scanCells(const SlotGrid& grid) {
     m_flat = flat.data();
     m_cellBits.resize(flat.size());
     m_cellWild.resize(flat.size());
+    std::uint64_t* bits = m_cellBits.data();
+    std::uint8_t* wild = m_cellWild.data();
     bool allMasked = true;
     bool clash = false;
-    int rubyCells = 0;
-    std::uint64_t unique = 0;
-    std::uint64_t noSubstitute = 0;
+    std::uint64_t seen = 0;
+    // Per cell only what differs per cell; the flags of each distinct tile are read once
+    // after the loop.
     for (std::size_t cell = 0; cell < flat.size(); ++cell) {
         const SlotTile* tile = flat[cell];
         if (tile == nullptr) {
-            m_cellBits[cell] = 0;
-            m_cellWild[cell] = 0;
+            bits[cell] = 0;
+            wild[cell] = 0;
             continue;
         }
-        const ExtraflagsContainer& flags = tile->extraFlags;
-        m_cellWild[cell] = flags.wild;
+        wild[cell] = tile->extraFlags.wild;
         if (!tilemask::fits(tile)) {
             allMasked = false;
-            m_cellBits[cell] = 0;
+            bits[cell] = 0;
             continue;
         }
         const std::uint64_t bit = tilemask::bit(tile);
-        m_cellBits[cell] = bit;
-        if (flags.ruby) {
-            ++rubyCells;
-            continue;
-        }
+        bits[cell] = bit;
         const SlotTile*& known = m_tilesByIndex[tile->indexInMode];
-        if ((unique & bit) == 0) {
+        if ((seen & bit) == 0) {
             known = tile;
-            unique |= bit;
-            if (flags.notSubstituteWild) {
-                noSubstitute |= bit;
-            }
+            seen |= bit;
         } else {
             clash = clash || known != tile;
         }
     }
+    std::uint64_t rubies = 0;
+    std::uint64_t noSubstitute = 0;
+    for (std::uint64_t rest = seen; rest != 0; rest &= rest - 1) {
+        const int index = std::countr_zero(rest);
+        const ExtraflagsContainer& flags = m_tilesByIndex[index]->extraFlags;
+        if (flags.ruby) {
+            rubies |= std::uint64_t{1} << index;
+        } else if (flags.notSubstituteWild) {
+            noSubstitute |= std::uint64_t{1} << index;
+        }
+    }
     m_allTilesMasked = allMasked;
     m_indexClash = clash;
-    m_rubyCells = rubyCells;
-    m_uniqueMask = unique;
+    m_hasRubies = rubies != 0;
+    m_uniqueMask = seen & ~rubies;
     m_noSubstituteMask = noSubstitute;
 }
 

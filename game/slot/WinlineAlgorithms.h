@@ -66,7 +66,7 @@ public:
     // tiles in index order, and whether any ruby tile lies on the grid.
     bool uniqueTilesKnown() const { return m_allTilesMasked && !m_indexClash; }
     void appendUniqueTiles(std::vector<const SlotTile*>& out) const;
-    bool hasRubies() const { return m_rubyCells != 0; }
+    bool hasRubies() const { return m_hasRubies; }
 
 private:
     void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
@@ -84,7 +84,7 @@ private:
     bool m_allTilesMasked = true;
     bool m_hasAllMasks = false;
     bool m_indexClash = false;  // two different tiles with one index (mixed modes)
-    int m_rubyCells = 0;
+    bool m_hasRubies = false;
     std::uint64_t m_uniqueMask = 0;        // non-ruby tiles on the grid
     std::uint64_t m_noSubstituteMask = 0;  // of those, the ones wilds do not stand in for
     std::array<const SlotTile*, tilemask::kMaxTiles> m_tilesByIndex{};

@@ -78,3 +78,44 @@ TEST(WinDetectorDifferential, FastPathsMatchThePlainEvaluationOnRandomGrids) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tiles of two loaded copies of one level share their indices: a grid mixing them (only ever
+// built by hand) must still get the plain evaluation's wins, not a mix-up by index.
+TEST(WinDetectorDifferential, GridsMixingTilesThatShareIndicesMatchThePlainEvaluation) {
+    TestLevel first = TestLevel::fromFixture("rules.json");
+    TestLevel second = TestLevel::fromFixture("rules.json");
+    ASSERT_TRUE(first.loaded && second.loaded) << first.errors << second.errors;
+    const std::vector<std::string> names = {"A", "B", "WILD", "SOLO", "SC", "GEM", "X"};
+    const Winlines& winlines = *first.data().winlines.at(GameMode::Default);
+    RecordingOutcomeStorage outcome;
+    WinDetector detector(outcome);
+    detector.setWinlines(&winlines);
+    std::mt19937 random(77);
+    std::uniform_int_distribution<std::size_t> pick(0, names.size() - 1);
+    int gridsWithWins = 0;
+    for (int round = 0; round < 2000; ++round) {
+        SlotGrid grid = first.grid({});
+        for (int reel = 0; reel < grid.getReelsCount(); ++reel) {
+            for (int row = 0; row < grid.getRowsCountForReel(reel); ++row) {
+                const TestLevel& owner = random() % 2 == 0 ? first : second;
+                grid.setSlotTile(owner.tile(names[pick(random)]), reel, row);
+            }
+        }
+        const std::vector<WinData> expected = referenceWins(grid, winlines);
+        detector.detectWins(grid, {});
+        const std::vector<WinData>& actual = detector.getWinDataArray();
+        ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_EQ(actual[i].tile, expected[i].tile) << "round " << round;
+            EXPECT_EQ(actual[i].winlineId, expected[i].winlineId);
+            EXPECT_EQ(actual[i].credits, expected[i].credits);
+            EXPECT_EQ(actual[i].positions, expected[i].positions);
+        }
+        gridsWithWins += !actual.empty();
+    }
+    EXPECT_GT(gridsWithWins, 100);
+}
+
+}  // namespace
