@@ -29,6 +29,18 @@ public:
         return m_output[m_next++];
     }
 
+    // Two successive words, as two calls would give them, with one bounds check.
+    void nextTwo(result_type& first, result_type& second) {
+        if (m_next + 2 <= kStateSize) {
+            first = m_output[m_next];
+            second = m_output[m_next + 1];
+            m_next += 2;
+            return;
+        }
+        first = (*this)();
+        second = (*this)();
+    }
+
 private:
     void refill();
 

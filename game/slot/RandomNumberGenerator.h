@@ -17,11 +17,13 @@ public:
     // Uniform in [a, b): two 32-bit draws make one 64-bit fraction, as the standard real
     // distribution does; written out so the sequence does not depend on the library version.
     static double getRandomNumber(double a, double b) {
-        BufferedMersenneTwister& generator = engine();
+        BufferedMersenneTwister::result_type firstWord;
+        BufferedMersenneTwister::result_type secondWord;
+        engine().nextTwo(firstWord, secondWord);
         // The words fit in 32 bits: converting them as signed 64-bit values gives the same
         // doubles with one instruction instead of the unsigned 64-bit sequence.
-        const double first = static_cast<double>(static_cast<std::int64_t>(generator()));
-        const double second = static_cast<double>(static_cast<std::int64_t>(generator()));
+        const double first = static_cast<double>(static_cast<std::int64_t>(firstWord));
+        const double second = static_cast<double>(static_cast<std::int64_t>(secondWord));
         double fraction = (first + second * 4294967296.0) / 18446744073709551616.0;
         if (fraction >= 1.0) {
             fraction = kLargestFractionBelowOne;

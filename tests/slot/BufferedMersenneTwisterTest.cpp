@@ -20,6 +20,19 @@ TEST(BufferedMersenneTwister, GivesTheStandardSequenceOverManyBlocks) {
     }
 }
 
+TEST(BufferedMersenneTwister, PairsOfWordsFollowTheSequenceAcrossBlockEnds) {
+    std::mt19937 standard(8);
+    BufferedMersenneTwister buffered(8);
+    ASSERT_EQ(buffered(), standard());  // an odd start, so some pairs straddle a block end
+    for (int i = 0; i < 3 * 624; ++i) {
+        BufferedMersenneTwister::result_type first = 0;
+        BufferedMersenneTwister::result_type second = 0;
+        buffered.nextTwo(first, second);
+        ASSERT_EQ(first, standard()) << "pair " << i;
+        ASSERT_EQ(second, standard()) << "pair " << i;
+    }
+}
+
 TEST(BufferedMersenneTwister, ReseedingMidBlockRestartsTheSequence) {
     std::mt19937 standard(3);
     BufferedMersenneTwister buffered(3);
