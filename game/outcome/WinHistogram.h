@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/outcome/RepeatedSum.h"
+
 struct WinResult {
     long long win = 0;  // coins
     long long bet = 0;  // 0 for spins that cost nothing (free spins, bonus games)
@@ -69,10 +71,7 @@ double sumOfSquaredDeviations(const std::vector<std::pair<V, long long>>& sorted
     double sum = 0.0;
     for (const auto& [value, count] : sorted) {
         const double deviation = static_cast<double>(value) - mean;
-        const double square = deviation * deviation;
-        for (long long i = 0; i < count; ++i) {
-            sum += square;
-        }
+        sum = addRepeatedly(sum, deviation * deviation, count);
     }
     return sum;
 }
