@@ -107,7 +107,10 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         leftTiles = rightTiles = anywhereTiles = 0;
         m_lineCells.buildLineMasks(grid, winlines, true);
     } else {
-        m_lineCells.buildLineMasks(grid, winlines, needAllMasks, runFilter ? leftMinimumCount : 0);
+        // With only left-anchored line rules the lines are walked by their first cell below,
+        // and per-line left masks are needed only for lines that start with a wild.
+        m_lineCells.buildLineMasks(grid, winlines, needAllMasks, runFilter ? leftMinimumCount : 0,
+                                   needAllMasks || !runFilter);
     }
     for (const SlotTile* tile : m_otherRuleTiles) {
         tile->winRule->appendWins(tile, grid, winlines, m_lineCells, m_collected, m_winRecycler);
@@ -116,7 +119,12 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     // first for the whole grid, then per line; the rest are counted exactly below.
     const std::uint64_t reachingLeftTiles =
         runFilter ? leftTiles & m_lineCells.runReach() : leftTiles;
-    if ((reachingLeftTiles | rightTiles | anywhereTiles) != 0) {
+    if (m_lineCells.uniqueTilesKnown() && !needAllMasks && runFilter) {
+        if (reachingLeftTiles != 0) {
+            appendLeftWinsByFirstCell(reachingLeftTiles, lineRules.data(), tilesByIndex.data(),
+                                      winlines);
+        }
+    } else if ((reachingLeftTiles | rightTiles | anywhereTiles) != 0) {
         for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
             std::uint64_t left = m_lineCells.leftAnchorMask(line) & reachingLeftTiles;
             if (runFilter && left != 0) {
@@ -150,6 +158,46 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     }
     if (!m_collected.empty()) {
         filterWinData(m_collected);
+    }
+}
+
+void WinDetector::appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
+                                            const WinRuleByCountPerWinline* const* lineRules,
+                                            const SlotTile* const* tilesByIndex,
+                                            const Winlines& winlines) {
+    // A left-anchored tile that is not wild can only win on lines whose first cell holds it,
+    // so the lines are walked by first cell: most first cells hold no tile that reaches far
+    // enough, and all their lines are passed over at once. Each line is still looked at once,
+    // with its candidates in index order, so the collected wins sort into the same result.
+    const std::vector<int>& firstCells = m_lineCells.firstCells();
+    for (std::size_t group = 0; group < firstCells.size(); ++group) {
+        const int cell = firstCells[group];
+        const bool wildStart = m_lineCells.cellIsWild(cell);
+        if (!wildStart && (m_lineCells.cellBit(cell) & reachingLeftTiles) == 0) {
+            continue;
+        }
+        const auto [first, last] = m_lineCells.linesStartingAt(group);
+        for (const std::size_t* line = first; line != last; ++line) {
+            std::uint64_t candidates = wildStart
+                                           ? m_lineCells.leftAnchorMaskOf(*line) & reachingLeftTiles
+                                           : m_lineCells.cellBit(cell) & reachingLeftTiles;
+            if (candidates != 0) {
+                candidates &= m_lineCells.leftRunMask(*line);
+            }
+            if (candidates == 0) {
+                continue;
+            }
+            const LineView cells = m_lineCells.line(*line);
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const int index = std::countr_zero(candidates);
+                const int count = countLeftToRight(tilesByIndex[index], cells);
+                if (count >= lineRules[index]->minimumCount()) {
+                    lineRules[index]->appendLineWinForCount(tilesByIndex[index], *line, count,
+                                                            winlines, m_lineCells, m_collected,
+                                                            m_winRecycler);
+                }
+            }
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "game/slot/WinDataRecycler.h"
 #include "game/slot/WinlineAlgorithms.h"
 
+class WinRuleByCountPerWinline;
+
 // Finds every paying combination of a grid, expands winning expanding tiles, applies
 // multipliers and reports the wins.
 class WinDetector {
@@ -30,6 +32,9 @@ public:
 
 private:
     void checkForWin(const SlotGrid& grid);
+    void appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
+                                   const WinRuleByCountPerWinline* const* lineRules,
+                                   const SlotTile* const* tilesByIndex, const Winlines& winlines);
     void filterWinData(std::vector<WinData>& wins);
     bool expandIfNecessary(SlotGrid& grid);
     void applyWinMultipliers(const std::vector<MultiplierTile>& multipliers, const SlotGrid& grid);

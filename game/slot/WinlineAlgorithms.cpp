@@ -29,6 +29,25 @@ void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winline
             m_uniformLength = 0;
         }
     }
+    // The lines grouped by the cell they start on, lines in ascending order within a group.
+    m_firstCells.clear();
+    m_linesByFirstCell.clear();
+    m_firstCellGroupStart.clear();
+    for (std::size_t i = 0; i < winlines.size(); ++i) {
+        if (m_lengths[i] > 0 && std::find(m_firstCells.begin(), m_firstCells.end(),
+                                          m_gather[i * m_stride]) == m_firstCells.end()) {
+            m_firstCells.push_back(m_gather[i * m_stride]);
+        }
+    }
+    for (int cell : m_firstCells) {
+        m_firstCellGroupStart.push_back(m_linesByFirstCell.size());
+        for (std::size_t i = 0; i < winlines.size(); ++i) {
+            if (m_lengths[i] > 0 && m_gather[i * m_stride] == cell) {
+                m_linesByFirstCell.push_back(i);
+            }
+        }
+    }
+    m_firstCellGroupStart.push_back(m_linesByFirstCell.size());
     m_gatherByReel.assign(m_stride * winlines.size(), 0);
     if (m_uniformLength > 0) {
         for (std::size_t i = 0; i < winlines.size(); ++i) {
@@ -99,7 +118,7 @@ void LineCells::appendUniqueTiles(std::vector<const SlotTile*>& out) const {
 }
 
 void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
-                               int runLength) {
+                               int runLength, bool leftMasks) {
     if (m_gatherLines != &winlines || m_gatherShapeId != grid.shapeId()) {
         buildGatherIndices(grid, winlines);
     }
@@ -126,6 +145,9 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, b
         }
     } else {
         m_runReach = ~std::uint64_t{0};
+    }
+    if (!leftMasks) {
+        return;  // the caller reads left masks through leftAnchorMaskOf
     }
     if (m_uniformLength > 0 && !allMasks) {
         buildLeftMasksReelByReel();
@@ -159,6 +181,18 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, b
         m_rightMasks[i] = right;
         m_tileMasks[i] = all;
     }
+}
+
+std::uint64_t LineCells::leftAnchorMaskOf(std::size_t line) const {
+    const int* gather = &m_gather[line * m_stride];
+    std::uint64_t left = 0;
+    for (int reel = 0; reel < m_lengths[line]; ++reel) {
+        left |= m_cellBits[gather[reel]];
+        if (!m_cellWild[gather[reel]]) {
+            break;
+        }
+    }
+    return left;
 }
 
 std::uint64_t LineCells::leftRunMask(std::size_t line) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/slot/LevelData.h"
@@ -38,8 +39,10 @@ public:
     void scanCells(const SlotGrid& grid);
     // The per-line masks over the scanned cells. With `runLength` k > 1 it also prepares
     // runReach() and leftRunMask() for runs of k cells from the left.
+    // Without `leftMasks` (only with `allMasks` false) the left masks are left out; callers
+    // then ask leftAnchorMaskOf for the lines they need.
     void buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
-                        int runLength = 0);
+                        int runLength = 0, bool leftMasks = true);
 
     std::size_t lineCount() const { return m_lengths.size(); }
     LineView line(std::size_t line) const {
@@ -54,6 +57,16 @@ public:
     // and the first other tile after it. A tile that matches from an end must be in that run.
     std::uint64_t leftAnchorMask(std::size_t line) const { return m_leftMasks[line]; }
     std::uint64_t rightAnchorMask(std::size_t line) const { return m_rightMasks[line]; }
+    // leftAnchorMask computed for one line from the scanned cells.
+    std::uint64_t leftAnchorMaskOf(std::size_t line) const;
+    // The distinct cells winlines start on, and the lines starting on each, ascending.
+    const std::vector<int>& firstCells() const { return m_firstCells; }
+    std::pair<const std::size_t*, const std::size_t*> linesStartingAt(std::size_t group) const {
+        return {m_linesByFirstCell.data() + m_firstCellGroupStart[group],
+                m_linesByFirstCell.data() + m_firstCellGroupStart[group + 1]};
+    }
+    std::uint64_t cellBit(int cell) const { return m_cellBits[cell]; }
+    bool cellIsWild(int cell) const { return m_cellWild[cell] != 0; }
     // A tile counting at least `runLength` from the left end must match each of the first
     // `runLength` cells, so it is in this mask (all bits when no run length was asked for).
     std::uint64_t leftRunMask(std::size_t line) const;
@@ -95,6 +108,9 @@ private:
     std::uint64_t m_runReach = ~std::uint64_t{0};
     int m_uniformLength = 0;          // every line's length, 0 when they differ
     std::vector<int> m_gatherByReel;  // m_gather transposed: reel after reel
+    std::vector<int> m_firstCells;
+    std::vector<std::size_t> m_firstCellGroupStart;  // per first cell, then the end
+    std::vector<std::size_t> m_linesByFirstCell;
 };
 
 inline bool LineCells::mayHold(std::size_t line, const SlotTile* tile) const {

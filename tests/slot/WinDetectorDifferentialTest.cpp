@@ -41,16 +41,15 @@ std::vector<WinData> referenceWins(const SlotGrid& grid, const Winlines& winline
     return kept;
 }
 
-TEST(WinDetectorDifferential, FastPathsMatchThePlainEvaluationOnRandomGrids) {
+// Random grids of the given tiles, each evaluated by the detector and the plain way.
+void expectDetectorMatchesPlainEvaluation(const std::vector<std::string>& names, unsigned seed) {
     TestLevel level = TestLevel::fromFixture("rules.json");
     ASSERT_TRUE(level.loaded) << level.errors;
-    const std::vector<std::string> names = {"A",    "A",    "B",  "R2L", "NC", "ALL",
-                                            "WILD", "SOLO", "SC", "PRE", "X",  "GEM"};
     const Winlines& winlines = *level.data().winlines.at(GameMode::Default);
     RecordingOutcomeStorage outcome;
     WinDetector detector(outcome);
     detector.setWinlines(&winlines);
-    std::mt19937 random(2026);
+    std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pick(0, names.size() - 1);
     int gridsWithWins = 0;
     for (int round = 0; round < 4000; ++round) {
@@ -75,6 +74,17 @@ TEST(WinDetectorDifferential, FastPathsMatchThePlainEvaluationOnRandomGrids) {
         gridsWithWins += !actual.empty();
     }
     EXPECT_GT(gridsWithWins, 1000);
+}
+
+TEST(WinDetectorDifferential, FastPathsMatchThePlainEvaluationOnRandomGrids) {
+    expectDetectorMatchesPlainEvaluation(
+        {"A", "A", "B", "R2L", "NC", "ALL", "WILD", "SOLO", "SC", "PRE", "X", "GEM"}, 2026);
+}
+
+// Only left-anchored line rules: the detector then walks the lines by their first cell.
+TEST(WinDetectorDifferential, LeftAnchoredRulesOnlyMatchThePlainEvaluation) {
+    expectDetectorMatchesPlainEvaluation(
+        {"A", "A", "B", "WILD", "WILD", "SOLO", "SC", "PRE", "X", "GEM"}, 31);
 }
 
 }  // namespace
