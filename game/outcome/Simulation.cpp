@@ -159,7 +159,7 @@ private:
     // Most spins fire no trigger in a mode that does not count down (the base game). Then the
     // mode manager's update changes nothing: no transition starts or ends, the free-spin count
     // stays, and all it does is announce that count on this session's own bus, where only the
-    // spinner listens, and only to mode changes. Skipping it saves about half the per-spin
+    // spinner listens, and only to mode changes. Skipping it saves over a third of the per-spin
     // cost around the spinner; the outcome is the same spin for spin.
     bool leavesModeUnchanged(const std::vector<TriggerTransition>& fired) const {
         const GameMode mode = m_modes.getCurrentGameMode();
