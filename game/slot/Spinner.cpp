@@ -29,7 +29,10 @@ void Spinner::spin() {
     m_stickyTileProcessor.applyExistingStickies(m_slotGrid);
     m_tensionDetector.detectTension(m_slotGrid);
     m_winDetector.detectWins(m_slotGrid, m_simulationGrid.getMultiplierDataArray());
-    m_stickyTileProcessor.detectNewStickyTiles(m_slotGrid, m_winDetector.getWinDataArray());
+    // Only a sticky tile on the grid can become a new sticky tile.
+    if (!m_winDetector.stickyTilesKnownAbsent()) {
+        m_stickyTileProcessor.detectNewStickyTiles(m_slotGrid, m_winDetector.getWinDataArray());
+    }
     // The win evaluation has just looked at every cell; without a ruby there is nothing to find.
     if (!m_winDetector.rubiesKnownAbsent()) {
         m_rubyDetector.detectRubies(m_slotGrid);

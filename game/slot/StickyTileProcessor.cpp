@@ -71,6 +71,9 @@ void StickyTileProcessor::setStickyTilesWithStartParameter(const std::vector<Slo
 }
 
 void StickyTileProcessor::applyExistingStickies(SlotGrid& grid) {
+    if (m_stickyTiles.empty()) {
+        return;  // nothing to age, move or write
+    }
     updateExistingStickyTiles();
     replaceGridTilesWithStickies(grid);
 }

@@ -22,7 +22,9 @@ void WinDetector::detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& 
     m_expandedTiles.clear();
     m_winRecycler.recycle(m_winDataArray);
     checkForWin(grid);
-    if (!m_winDataArray.empty() && expandIfNecessary(grid)) {
+    // Only a tile on the grid can expand; the scan has just listed them all.
+    const bool mayExpand = !m_lineCells.uniqueTilesKnown() || m_lineCells.hasExpandingTiles();
+    if (!m_winDataArray.empty() && mayExpand && expandIfNecessary(grid)) {
         m_winRecycler.recycle(m_winDataArray);
         checkForWin(grid);
         m_rubiesKnownAbsent = false;  // an expanding wild could be a ruby
@@ -49,6 +51,7 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
     }
     m_rubiesKnownAbsent = m_lineCells.uniqueTilesKnown() && !m_lineCells.hasRubies();
+    m_stickyTilesKnownAbsent = m_lineCells.uniqueTilesKnown() && !m_lineCells.hasStickyTiles();
     m_winRecycler.recycle(m_collected);
     // Line rules are walked line by line over the few tiles each line can pay: the same wins
     // as tile by tile, in an order the stable sort by winline turns into the same result.

@@ -29,6 +29,8 @@ public:
     // True when the last evaluation saw every cell and no ruby among them, so a ruby search
     // of the same grid would find nothing.
     bool rubiesKnownAbsent() const { return m_rubiesKnownAbsent; }
+    // The same for tiles with the sticky flag (expansion only copies tiles already there).
+    bool stickyTilesKnownAbsent() const { return m_stickyTilesKnownAbsent; }
 
 private:
     void checkForWin(const SlotGrid& grid);
@@ -49,6 +51,7 @@ private:
     LineCells m_lineCells;
     WinDataRecycler m_winRecycler;
     bool m_rubiesKnownAbsent = false;
+    bool m_stickyTilesKnownAbsent = false;
 };
 
 class RubyDetector {

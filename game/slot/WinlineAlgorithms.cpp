@@ -95,9 +95,13 @@ void LineCells::scanCells(const SlotGrid& grid) {
     }
     std::uint64_t rubies = 0;
     std::uint64_t noSubstitute = 0;
+    bool expanding = false;
+    bool sticky = false;
     for (std::uint64_t rest = seen; rest != 0; rest &= rest - 1) {
         const int index = std::countr_zero(rest);
         const ExtraflagsContainer& flags = m_tilesByIndex[index]->extraFlags;
+        expanding = expanding || flags.isExpanding();
+        sticky = sticky || flags.sticky != nullptr;
         if (flags.ruby) {
             rubies |= std::uint64_t{1} << index;
         } else if (flags.notSubstituteWild) {
@@ -107,6 +111,8 @@ void LineCells::scanCells(const SlotGrid& grid) {
     m_allTilesMasked = allMasked;
     m_indexClash = clash;
     m_hasRubies = rubies != 0;
+    m_hasExpandingTiles = expanding;
+    m_hasStickyTiles = sticky;
     m_uniqueMask = seen & ~rubies;
     m_noSubstituteMask = noSubstitute;
 }

@@ -80,6 +80,9 @@ public:
     bool uniqueTilesKnown() const { return m_allTilesMasked && !m_indexClash; }
     void appendUniqueTiles(std::vector<const SlotTile*>& out) const;
     bool hasRubies() const { return m_hasRubies; }
+    // Whether any tile on the grid (rubies included) expands, or sticks.
+    bool hasExpandingTiles() const { return m_hasExpandingTiles; }
+    bool hasStickyTiles() const { return m_hasStickyTiles; }
 
 private:
     void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
@@ -98,6 +101,8 @@ private:
     bool m_hasAllMasks = false;
     bool m_indexClash = false;  // two different tiles with one index (mixed modes)
     bool m_hasRubies = false;
+    bool m_hasExpandingTiles = false;
+    bool m_hasStickyTiles = false;
     std::uint64_t m_uniqueMask = 0;        // non-ruby tiles on the grid
     std::uint64_t m_noSubstituteMask = 0;  // of those, the ones wilds do not stand in for
     std::array<const SlotTile*, tilemask::kMaxTiles> m_tilesByIndex{};
