@@ -22,9 +22,12 @@ void WinDetector::detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& 
     m_expandedTiles.clear();
     m_winRecycler.recycle(m_winDataArray);
     checkForWin(grid);
-    // Only a tile on the grid can expand; the scan has just listed them all.
+    // Only a tile on the grid can expand; the scan has just listed them all. Without one,
+    // only the expansion's ordering of the wins by credits is left to do.
     const bool mayExpand = !m_lineCells.uniqueTilesKnown() || m_lineCells.hasExpandingTiles();
-    if (!m_winDataArray.empty() && mayExpand && expandIfNecessary(grid)) {
+    if (!m_winDataArray.empty() && !mayExpand) {
+        sortWinsByCredits();
+    } else if (!m_winDataArray.empty() && expandIfNecessary(grid)) {
         m_winRecycler.recycle(m_winDataArray);
         checkForWin(grid);
         m_rubiesKnownAbsent = false;  // an expanding wild could be a ruby
@@ -222,9 +225,13 @@ void WinDetector::filterWinData(std::vector<WinData>& wins) {
     }
 }
 
-bool WinDetector::expandIfNecessary(SlotGrid& grid) {
+void WinDetector::sortWinsByCredits() {
     stableInsertionSort(m_winDataArray.begin(), m_winDataArray.end(),
                         [](const WinData& a, const WinData& b) { return a.credits > b.credits; });
+}
+
+bool WinDetector::expandIfNecessary(SlotGrid& grid) {
+    sortWinsByCredits();
     for (const WinData& win : m_winDataArray) {
         for (const TilePosition& position : win.positions) {
             const SlotTile* cell = grid.getSlotTile(position.reel, position.row);

@@ -39,6 +39,7 @@ private:
                                    const SlotTile* const* tilesByIndex, const Winlines& winlines);
     void filterWinData(std::vector<WinData>& wins);
     bool expandIfNecessary(SlotGrid& grid);
+    void sortWinsByCredits();
     void applyWinMultipliers(const std::vector<MultiplierTile>& multipliers, const SlotGrid& grid);
 
     const Winlines* m_winlines = nullptr;
