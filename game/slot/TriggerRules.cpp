@@ -70,13 +70,16 @@ TriggerRuleByCountPerGrid::TriggerRuleByCountPerGrid(std::vector<TriggerPayTable
 
 TriggerData TriggerRuleByCountPerGrid::getTriggerData(const SlotTile* tile, const SlotGrid& grid,
                                                       const Winlines&) const {
-    auto& positions = t_scratchPositions;
-    const int n = m_algorithm.match(tile, grid, positions);
+    // Count first: the positions are only listed for the few grids that trigger.
+    const int n = m_algorithm.count(tile, grid);
     if (n == 0) {
         return {};
     }
     if (const auto* row = firstRowReached(m_rows, n)) {
-        return {true, &row->actionProperties, tile, -1, positions};
+        TriggerData data{true, &row->actionProperties, tile, -1, {}};
+        data.positions.reserve(static_cast<std::size_t>(n));
+        m_algorithm.match(tile, grid, data.positions);
+        return data;
     }
     return {};
 }

@@ -322,11 +322,10 @@ int ScatterAlgorithm::match(const SlotTile* tile, const SlotGrid& grid,
 }
 
 int ScatterAlgorithm::count(const SlotTile* tile, const SlotGrid& grid) const {
+    // The flat cells are the grid reel by reel, top to bottom: one plain pass counts them.
     int matched = 0;
-    for (int reel = 0; reel < grid.getReelsCount(); ++reel) {
-        for (int row = 0; row < grid.getRowsCountForReel(reel); ++row) {
-            matched += grid.getSlotTile(reel, row) == tile;
-        }
+    for (const SlotTile* cell : grid.flatCells()) {
+        matched += cell == tile;
     }
     return matched;
 }
