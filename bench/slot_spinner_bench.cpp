@@ -43,9 +43,24 @@ void BM_SpinLevel0(benchmark::State& state) {
 void BM_SpinLevel0WithModeUpdates(benchmark::State& state) {
     spinLevel(state, "content/levels/level0", true);
 }
+// The other packaged machines take the paths level0 does not: multipliers and expanding
+// wilds (level1), stacks, mystery tiles, rubies and moving stickies (level2), right-to-left,
+// non-consecutive and precise rules (level3).
+void BM_SpinLevel1WithModeUpdates(benchmark::State& state) {
+    spinLevel(state, "content/levels/level1", true);
+}
+void BM_SpinLevel2WithModeUpdates(benchmark::State& state) {
+    spinLevel(state, "content/levels/level2", true);
+}
+void BM_SpinLevel3WithModeUpdates(benchmark::State& state) {
+    spinLevel(state, "content/levels/level3", true);
+}
 
 }  // namespace
 
 BENCHMARK(BM_SpinLevel0);
 BENCHMARK(BM_SpinLevel0WithModeUpdates);
+BENCHMARK(BM_SpinLevel1WithModeUpdates);
+BENCHMARK(BM_SpinLevel2WithModeUpdates);
+BENCHMARK(BM_SpinLevel3WithModeUpdates);
 BENCHMARK_MAIN();
