@@ -352,8 +352,10 @@ SimulationResult runSimulation(const SimulationRequest& request,
         return std::min(chunkSpins, request.paidSpins - chunk * chunkSpins);
     };
 
-    const int threads = static_cast<int>(
-        std::clamp<long long>(request.threads, 1, std::max<long long>(chunkCount, 1)));
+    const int threads = static_cast<int>(std::clamp<long long>(
+        request.threads, 1,
+        std::min<long long>(std::max<long long>(chunkCount, 1), SimulationRequest::MAX_THREADS)));
+    result.threads = threads;
     std::mutex mutex;
     std::condition_variable changed;
     std::map<long long, std::unique_ptr<ChunkResult>> finished;

@@ -25,6 +25,10 @@ struct SimulationRequest {
     bool autoMaxBet = false;   // the bet follows the player's maximum bet for the star level
     long long runsToZero = 0;  // > 0: that many runs, each until the balance is below the bet
     std::uint32_t seed = 0;
+    // Each thread holds a whole engine and its statistics, so memory grows with the threads;
+    // beyond MAX_THREADS they would only add memory (the figures do not depend on the thread
+    // count), and a run uses at most that many.
+    static constexpr int MAX_THREADS = 128;
     int threads = 1;
     // Paid spins per chunk. Chunks are fixed and seeded from the seed and the chunk number,
     // so a seed gives the same figures for any thread count.
@@ -74,6 +78,7 @@ struct SimulationResult {
     std::unique_ptr<SimulatorMultipleRunOutcomeStorage> runs;  // with runs to zero coins
     long long paidSpins = 0;
     long long chunks = 0;
+    int threads = 0;  // simulation threads the run used
     bool precisionReached = false;
     double seconds = 0.0;
     std::vector<std::string> warnings;

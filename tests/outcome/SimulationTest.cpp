@@ -63,6 +63,22 @@ TEST_F(SimulationTest, SameSeedGivesTheSameReportForOneAndEightThreads) {
     EXPECT_NE(reportOf(other, settings), reportOf(one, settings));
 }
 
+// Every thread holds a whole engine, so the thread count is capped to keep memory bounded;
+// the figures stay those of one thread.
+TEST_F(SimulationTest, MoreThreadsThanTheCapUseTheCapAndGiveTheSameReport) {
+    load(std::string(SLOTS_TEST_DATA_DIR) + "/bonuslevel");
+    request.chunkSpins = 20;
+    request.paidSpins = 20 * (SimulationRequest::MAX_THREADS + 40);
+    request.threads = 1;
+    SimulationResult one = runSimulation(request);
+    request.threads = 1000;
+    SimulationResult many = runSimulation(request);
+    EXPECT_EQ(many.threads, SimulationRequest::MAX_THREADS);
+    EXPECT_EQ(one.threads, 1);
+    EXPECT_EQ(reportOf(one, settings), reportOf(many, settings));
+    EXPECT_EQ(one.rounds.sum, many.rounds.sum);
+}
+
 TEST_F(SimulationTest, ProgressReportsEverySpinAndTheRunningReturn) {
     load(std::string(SLOTS_TEST_DATA_DIR) + "/bonuslevel");
     request.paidSpins = 20000;

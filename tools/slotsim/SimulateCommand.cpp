@@ -43,7 +43,8 @@ from DIR when it has them) are played to the end of the paid spin that started t
                       then covers all runs together, with the last run's stars and balance
   --seed S            seed of the run, 0 to 4294967295 (default: random, printed on
                       standard error); the same seed gives the same report for any --threads
-  --threads T         simulation threads (default: all cores)
+  --threads T         simulation threads (default: all cores; at most 128, which each hold
+                      a whole engine: more would only add memory)
   --chunk N           paid spins per chunk (default 65536); chunks are seeded from the seed
                       and their number, so reports are reproducible for a given seed and chunk
   --precision P       stop early once the 95% confidence interval of the RTP is narrower than
@@ -281,7 +282,8 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     request.runsToZero = options->runsToZero.value_or(defaults.runsTo0CoinsCount);
     request.seed = options->seed.value_or(std::random_device{}());
     const unsigned int cores = std::max(1u, std::thread::hardware_concurrency());
-    request.threads = options->threads > 0 ? options->threads : static_cast<int>(cores);
+    request.threads = std::min(options->threads > 0 ? options->threads : static_cast<int>(cores),
+                               SimulationRequest::MAX_THREADS);
     request.chunkSpins = options->chunk;
     request.precision = options->precision;
     if (request.paidSpins <= 0) {
