@@ -155,8 +155,11 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, b
     if (!leftMasks) {
         return;  // the caller reads left masks through leftAnchorMaskOf
     }
-    if (m_uniformLength > 0 && !allMasks) {
+    if (m_uniformLength > 0) {
         buildLeftMasksReelByReel();
+        if (allMasks) {
+            buildRightAndTileMasksReelByReel();
+        }
         return;
     }
     for (std::size_t i = 0; i < m_lengths.size(); ++i) {
@@ -237,6 +240,38 @@ void LineCells::buildLeftMasksReelByReel() {
         for (int reel = 0; reel + 1 < m_uniformLength && wild[m_gatherByReel[reel * lines + i]];
              ++reel) {
             left[i] |= bits[m_gatherByReel[(reel + 1) * lines + i]];
+        }
+    }
+}
+
+void LineCells::buildRightAndTileMasksReelByReel() {
+    // As buildLeftMasksReelByReel, from the last reel, plus every line's tiles reel by reel.
+    const std::size_t lines = m_lengths.size();
+    const int length = m_uniformLength;
+    const std::uint64_t* bits = m_cellBits.data();
+    const std::uint8_t* wild = m_cellWild.data();
+    std::uint64_t* right = m_rightMasks.data();
+    std::uint64_t* all = m_tileMasks.data();
+    const int* lastReel = &m_gatherByReel[static_cast<std::size_t>(length - 1) * lines];
+    bool wildEnd = false;
+    for (std::size_t i = 0; i < lines; ++i) {
+        right[i] = bits[lastReel[i]];
+        all[i] = right[i];
+        wildEnd = wildEnd || wild[lastReel[i]] != 0;
+    }
+    for (int reel = 0; reel + 1 < length; ++reel) {
+        const int* cells = &m_gatherByReel[static_cast<std::size_t>(reel) * lines];
+        for (std::size_t i = 0; i < lines; ++i) {
+            all[i] |= bits[cells[i]];
+        }
+    }
+    if (!wildEnd) {
+        return;
+    }
+    // Lines that end with wilds take the cells before them up to the first other tile.
+    for (std::size_t i = 0; i < lines; ++i) {
+        for (int reel = length - 1; reel > 0 && wild[m_gatherByReel[reel * lines + i]]; --reel) {
+            right[i] |= bits[m_gatherByReel[(reel - 1) * lines + i]];
         }
     }
 }

@@ -87,6 +87,7 @@ public:
 private:
     void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
     void buildLeftMasksReelByReel();
+    void buildRightAndTileMasksReelByReel();
 
     const SlotTile* const* m_flat = nullptr;
     std::vector<int> m_lengths;
