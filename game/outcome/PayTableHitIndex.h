@@ -30,8 +30,10 @@ public:
     TileWinResult* find(int tileId, int matchCount) const;
 
 private:
-    // Tile ids far apart would make the dense table too large; then the maps are searched.
-    static constexpr long long MAX_TABLE_ENTRIES = 1 << 16;
+    // Tile ids far apart would make the dense table too large (every simulation thread keeps
+    // one per mode); then the maps are searched. 4,096 entries (32 KB) hold a level with a
+    // hundred tile ids and counts up to 40.
+    static constexpr long long MAX_TABLE_ENTRIES = 1 << 12;
 
     static TileWinResult* search(TileResults& results, int tileId, int matchCount);
 
