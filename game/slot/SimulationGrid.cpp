@@ -69,6 +69,60 @@ int SimulationGrid::addSimulationTile(ReelStrip& strip) {
     return tile.height;
 }
 
+bool SimulationGrid::canFuseExtraction(const SlotGrid& grid) const {
+    if (!m_generator.hasOnlyPlainTiles() || m_generator.hasMysteryTiles() ||
+        m_generator.getCurrentTiles().empty() || m_rowCounts == nullptr ||
+        grid.getReelsCount() != getReelsCount()) {
+        return false;
+    }
+    for (int reel = 0; reel < getReelsCount(); ++reel) {
+        if ((*m_rowCounts)[reel] < 0 || grid.getRowsCountForReel(reel) != (*m_rowCounts)[reel]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SimulationGrid::generateAndExtract(SlotGrid& grid) {
+    if (!canFuseExtraction(grid)) {
+        generateGrid();
+        extractSlotGrid(grid);
+        return;
+    }
+    // Plain one-cell tiles on strips exactly as tall as the window: the window can only
+    // start at 0 (no draw), there is nothing to replace and no multiplier, so each drawn
+    // tile goes to its strip and its cell at once. The draws are those of generateGrid then
+    // extractSlotGrid, in the same order: every strip tile, then the mystery replacement.
+    const int reels = getReelsCount();
+    m_generatedCells.resize(reels);
+    m_generatedAllSingle.resize(reels);
+    m_topOffsets.resize(reels);
+    m_bottomOffsets.resize(reels);
+    for (int reel = 0; reel < reels; ++reel) {
+        ReelStrip& strip = m_reels[reel];
+        strip.clear();
+        const int rows = (*m_rowCounts)[reel];
+        strip.reserveBack(static_cast<std::size_t>(rows));
+        const SlotTile** cells = grid.reelCells(reel);
+        for (int row = 0; row < rows; ++row) {
+            const SlotTile* tile = m_generator.generatePlainTile();
+            strip.pushBackUnchecked({tile, 1, false});
+            cells[row] = tile;
+        }
+        m_generatedCells[reel] = rows;
+        m_generatedAllSingle[reel] = 1;
+        m_topOffsets[reel] = 0;
+        m_bottomOffsets[reel] = 0;
+    }
+    m_generatedWithoutMystery = true;
+    m_generationIsCurrent = true;
+    m_topRowIndex = 1;
+    m_maxBottomOffset = 0;
+    m_multiplierDataArray.clear();
+    m_mysteryDataArray.clear();
+    m_generator.reGenerateMysteryReplacingSlotTile();
+}
+
 void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
     const int reels = getReelsCount();
     m_topOffsets.resize(reels);

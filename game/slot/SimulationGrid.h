@@ -16,6 +16,9 @@ public:
     void configure(const std::vector<int>* rowCounts);
     void generateGrid();
     void extractSlotGrid(SlotGrid& grid);
+    // generateGrid() then extractSlotGrid(grid), with the same draws and results; fused into
+    // one pass when the mode's tiles are all plain one-cell tiles.
+    void generateAndExtract(SlotGrid& grid);
     void normaliseGrid();
 
     int getReelsCount() const { return static_cast<int>(m_reels.size()); }
@@ -34,6 +37,7 @@ public:
     const std::vector<MysteryTileData>& getMysteryDataArray() const { return m_mysteryDataArray; }
 
 private:
+    bool canFuseExtraction(const SlotGrid& grid) const;
     // Appends one drawn tile to the strip; returns the cells it added.
     int addSimulationTile(ReelStrip& strip);
 

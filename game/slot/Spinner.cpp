@@ -24,8 +24,7 @@ Spinner::~Spinner() {
 }
 
 void Spinner::spin() {
-    m_simulationGrid.generateGrid();
-    m_simulationGrid.extractSlotGrid(m_slotGrid);
+    m_simulationGrid.generateAndExtract(m_slotGrid);  // generateGrid, then extractSlotGrid
     m_stickyTileProcessor.applyExistingStickies(m_slotGrid);
     m_tensionDetector.detectTension(m_slotGrid);
     m_winDetector.detectWins(m_slotGrid, m_simulationGrid.getMultiplierDataArray());
