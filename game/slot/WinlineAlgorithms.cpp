@@ -204,21 +204,6 @@ std::uint64_t LineCells::leftAnchorMaskOf(std::size_t line) const {
     return left;
 }
 
-std::uint64_t LineCells::leftRunMask(std::size_t line) const {
-    if (m_runLength <= 1) {
-        return ~std::uint64_t{0};
-    }
-    if (m_runLength > m_lengths[line]) {
-        return 0;
-    }
-    const int* gather = &m_gather[line * m_stride];
-    std::uint64_t run = m_cellMatches[gather[0]];
-    for (int reel = 1; reel < m_runLength; ++reel) {
-        run &= m_cellMatches[gather[reel]];
-    }
-    return run;
-}
-
 void LineCells::buildLeftMasksReelByReel() {
     // Reel by reel over all lines at once: the first reel settles almost every line, in one
     // short loop over contiguous gather indices. Same masks as the line-by-line walk.

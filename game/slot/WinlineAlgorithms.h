@@ -119,6 +119,21 @@ private:
     std::vector<std::size_t> m_linesByFirstCell;
 };
 
+inline std::uint64_t LineCells::leftRunMask(std::size_t line) const {
+    if (m_runLength <= 1) {
+        return ~std::uint64_t{0};
+    }
+    if (m_runLength > m_lengths[line]) {
+        return 0;
+    }
+    const int* gather = &m_gather[line * m_stride];
+    std::uint64_t run = m_cellMatches[gather[0]];
+    for (int reel = 1; reel < m_runLength; ++reel) {
+        run &= m_cellMatches[gather[reel]];
+    }
+    return run;
+}
+
 inline bool LineCells::mayHold(std::size_t line, const SlotTile* tile) const {
     return !m_hasAllMasks || !tilemask::fits(tile) ||
            (m_tileMasks[line] & tilemask::bit(tile)) != 0;
