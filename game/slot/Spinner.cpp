@@ -53,6 +53,7 @@ void Spinner::onGameModeChanged(GameMode mode) {
     m_slotGrid.configure(rows);
     m_simulationGrid.configure(rows);
     m_winDetector.setWinlines(winlines);
+    m_winDetector.setModeTiles(tiles);
     m_triggerDetector.setWinlines(winlines);
     m_triggerDetector.setTriggers(triggers);
     m_tensionDetector.setWinlines(winlines);

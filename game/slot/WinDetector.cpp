@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 
 #include "game/slot/StableSort.h"
 
@@ -49,8 +50,10 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     }
     // Indices follow level order within a mode, which is pointer order; a grid mixing modes
     // (only built by hand) takes the general extraction.
-    if (!m_lineCells.uniqueTilesKnown() ||
-        !std::is_sorted(m_uniqueTiles.begin(), m_uniqueTiles.end(), std::less<const SlotTile*>())) {
+    if (!m_lineCells.scannedModeTiles() &&
+        (!m_lineCells.uniqueTilesKnown() ||
+         !std::is_sorted(m_uniqueTiles.begin(), m_uniqueTiles.end(),
+                         std::less<const SlotTile*>()))) {
         UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
     }
     m_rubiesKnownAbsent = m_lineCells.uniqueTilesKnown() && !m_lineCells.hasRubies();
@@ -65,10 +68,33 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> lineRules;
     std::array<const SlotTile*, tilemask::kMaxTiles> tilesByIndex;
     bool otherLineRules = false;
-    // The smallest paying count shared by every left-anchored tile, or -1 when they differ.
-    int leftMinimumCount = 0;
+    // The smallest paying count shared by every left-anchored tile, when they all share one.
+    std::optional<int> leftMinimumCount;
+    bool leftCountsDiffer = false;
+    const auto noteLeftMinimum = [&](int count) {
+        leftCountsDiffer = leftCountsDiffer || (leftMinimumCount && *leftMinimumCount != count);
+        leftMinimumCount = count;
+    };
     m_otherRuleTiles.clear();
+    const bool modeTables = m_lineCells.scannedModeTiles() && m_modeTablesReady;
+    if (modeTables) {
+        // Every tile is one of the mode's: its rule's kind comes from the mode's tables.
+        const std::uint64_t unique = m_lineCells.uniqueMask();
+        leftTiles = unique & m_modeLeftTiles;
+        rightTiles = unique & m_modeRightTiles;
+        anywhereTiles = unique & m_modeAnywhereTiles;
+        for (std::uint64_t rest = unique & m_modeOtherRuleTiles; rest != 0; rest &= rest - 1) {
+            m_otherRuleTiles.push_back(m_modeTilePointers[std::countr_zero(rest)]);
+        }
+        for (std::uint64_t rest = leftTiles; rest != 0; rest &= rest - 1) {
+            const int count = m_modeMinimumCounts[std::countr_zero(rest)];
+            noteLeftMinimum(count);
+        }
+    }
     for (const SlotTile* tile : m_uniqueTiles) {
+        if (modeTables) {
+            break;
+        }
         if (!tile->winRule) {
             continue;
         }
@@ -83,11 +109,7 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         switch (lineRule->getAlgorithm().anchor()) {
             case IWinlineAlgorithm::eAnchor::Left:
                 leftTiles |= tilemask::bit(tile);
-                if (leftMinimumCount == 0) {
-                    leftMinimumCount = lineRule->minimumCount();
-                } else if (leftMinimumCount != lineRule->minimumCount()) {
-                    leftMinimumCount = -1;
-                }
+                noteLeftMinimum(lineRule->minimumCount());
                 break;
             case IWinlineAlgorithm::eAnchor::Right:
                 rightTiles |= tilemask::bit(tile);
@@ -99,8 +121,11 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
                 break;  // never pays on a line
         }
     }
+    const WinRuleByCountPerWinline* const* rulesOf =
+        modeTables ? m_modeLineRules.data() : lineRules.data();
+    const SlotTile* const* tilesOf = modeTables ? m_modeTilePointers.data() : tilesByIndex.data();
     const bool needAllMasks = rightTiles != 0 || anywhereTiles != 0 || otherLineRules;
-    const bool runFilter = leftMinimumCount > 1;
+    const bool runFilter = leftMinimumCount && !leftCountsDiffer && *leftMinimumCount > 1;
     if (!m_lineCells.uniqueTilesKnown()) {
         // A grid holding tiles without a mode index, or tiles of two modes sharing one:
         // evaluate every tile the general way.
@@ -115,7 +140,7 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     } else {
         // With only left-anchored line rules the lines are walked by their first cell below,
         // and per-line left masks are needed only for lines that start with a wild.
-        m_lineCells.buildLineMasks(grid, winlines, needAllMasks, runFilter ? leftMinimumCount : 0,
+        m_lineCells.buildLineMasks(grid, winlines, needAllMasks, runFilter ? *leftMinimumCount : 0,
                                    needAllMasks || !runFilter);
     }
     for (const SlotTile* tile : m_otherRuleTiles) {
@@ -127,8 +152,7 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         runFilter ? leftTiles & m_lineCells.runReach() : leftTiles;
     if (m_lineCells.uniqueTilesKnown() && !needAllMasks && runFilter) {
         if (reachingLeftTiles != 0) {
-            appendLeftWinsByFirstCell(reachingLeftTiles, lineRules.data(), tilesByIndex.data(),
-                                      winlines);
+            appendLeftWinsByFirstCell(reachingLeftTiles, rulesOf, tilesOf, winlines);
         }
     } else if ((reachingLeftTiles | rightTiles | anywhereTiles) != 0) {
         for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
@@ -147,8 +171,8 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
             const LineView cells = m_lineCells.line(line);
             for (; candidates != 0; candidates &= candidates - 1) {
                 const int index = std::countr_zero(candidates);
-                const WinRuleByCountPerWinline* rule = lineRules[index];
-                const SlotTile* tile = tilesByIndex[index];
+                const WinRuleByCountPerWinline* rule = rulesOf[index];
+                const SlotTile* tile = tilesOf[index];
                 if (((left >> index) & 1) != 0) {
                     // A tile has one rule, so a left candidate is counted from the left only.
                     const int count = countLeftToRight(tile, cells);
@@ -205,6 +229,48 @@ void WinDetector::appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
             }
         }
     }
+}
+
+void WinDetector::setModeTiles(const std::vector<SlotTile>* tiles) {
+    m_lineCells.setModeTiles(tiles);
+    m_modeTablesReady = false;
+    m_modeLeftTiles = m_modeRightTiles = m_modeAnywhereTiles = m_modeOtherRuleTiles = 0;
+    if (tiles == nullptr || tiles->size() > tilemask::kMaxTiles) {
+        return;
+    }
+    for (std::size_t i = 0; i < tiles->size(); ++i) {
+        const SlotTile& tile = (*tiles)[i];
+        if (tile.indexInMode != static_cast<int>(i)) {
+            return;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        m_modeTilePointers[i] = &tile;
+        m_modeLineRules[i] = nullptr;
+        if (!tile.winRule) {
+            continue;
+        }
+        const WinRuleByCountPerWinline* lineRule = tile.winRule->asLineRule();
+        m_modeLineRules[i] = lineRule;
+        if (lineRule == nullptr) {
+            m_modeOtherRuleTiles |= bit;
+            continue;
+        }
+        m_modeMinimumCounts[i] = lineRule->minimumCount();
+        switch (lineRule->getAlgorithm().anchor()) {
+            case IWinlineAlgorithm::eAnchor::Left:
+                m_modeLeftTiles |= bit;
+                break;
+            case IWinlineAlgorithm::eAnchor::Right:
+                m_modeRightTiles |= bit;
+                break;
+            case IWinlineAlgorithm::eAnchor::Anywhere:
+                m_modeAnywhereTiles |= bit;
+                break;
+            case IWinlineAlgorithm::eAnchor::Never:
+                break;
+        }
+    }
+    m_modeTablesReady = true;
 }
 
 void WinDetector::filterWinData(std::vector<WinData>& wins) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "game/slot/IOutcomeStorage.h"
 #include "game/slot/LevelData.h"
 #include "game/slot/SlotGrid.h"
 #include "game/slot/TileGenerator.h"
+#include "game/slot/TileMask.h"
 #include "game/slot/WinData.h"
 #include "game/slot/WinDataRecycler.h"
 #include "game/slot/WinlineAlgorithms.h"
@@ -20,6 +22,9 @@ public:
 
     void setWinlines(const Winlines* winlines) { m_winlines = winlines; }
     void detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& multipliers);
+    // The current mode's tiles (the spinner sets them on every mode change): grids of them
+    // take each tile's rule kind and flags from tables built here instead of from the tile.
+    void setModeTiles(const std::vector<SlotTile>* tiles);
 
     const std::vector<WinData>& getWinDataArray() const { return m_winDataArray; }
     const std::vector<ExpandedTile>& getExpandedTiles() const { return m_expandedTiles; }
@@ -53,6 +58,14 @@ private:
     WinDataRecycler m_winRecycler;
     bool m_rubiesKnownAbsent = false;
     bool m_stickyTilesKnownAbsent = false;
+    bool m_modeTablesReady = false;
+    std::uint64_t m_modeLeftTiles = 0;
+    std::uint64_t m_modeRightTiles = 0;
+    std::uint64_t m_modeAnywhereTiles = 0;
+    std::uint64_t m_modeOtherRuleTiles = 0;  // a rule that is not a line rule
+    std::array<const SlotTile*, tilemask::kMaxTiles> m_modeTilePointers{};
+    std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> m_modeLineRules{};
+    std::array<int, tilemask::kMaxTiles> m_modeMinimumCounts{};
 };
 
 class RubyDetector {

@@ -37,6 +37,11 @@ public:
     // One pass over the grid's cells: each cell's tile bit and wild flag, and the distinct
     // tiles, the rubies and the tiles wilds may not stand in for among them.
     void scanCells(const SlotGrid& grid);
+    // The current mode's tiles, laid out by the parser (each at its index). A grid holding
+    // only those takes their flags from tables built here once per mode change. Null: none.
+    void setModeTiles(const std::vector<SlotTile>* tiles);
+    // The last scan found only tiles of the mode tiles (then in index order, pointer order).
+    bool scannedModeTiles() const { return m_scannedModeTiles; }
     // The per-line masks over the scanned cells. With `runLength` k > 1 it also prepares
     // runReach() and leftRunMask() for runs of k cells from the left.
     // Without `leftMasks` (only with `allMasks` false) the left masks are left out; callers
@@ -80,12 +85,15 @@ public:
     bool uniqueTilesKnown() const { return m_allTilesMasked && !m_indexClash; }
     void appendUniqueTiles(std::vector<const SlotTile*>& out) const;
     bool hasRubies() const { return m_hasRubies; }
+    std::uint64_t uniqueMask() const { return m_uniqueMask; }
     // Whether any tile on the grid (rubies included) expands, or sticks.
     bool hasExpandingTiles() const { return m_hasExpandingTiles; }
     bool hasStickyTiles() const { return m_hasStickyTiles; }
 
 private:
     void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
+    // scanCells for a grid of mode tiles; false (nothing decided) when a cell holds another.
+    bool scanModeCells(const std::vector<const SlotTile*>& flat);
     void buildLeftMasksReelByReel();
     void buildRightAndTileMasksReelByReel();
 
@@ -102,6 +110,14 @@ private:
     bool m_hasAllMasks = false;
     bool m_indexClash = false;  // two different tiles with one index (mixed modes)
     bool m_hasRubies = false;
+    bool m_scannedModeTiles = false;
+    const SlotTile* m_modeTiles = nullptr;
+    std::size_t m_modeTileCount = 0;
+    std::uint64_t m_modeWild = 0;
+    std::uint64_t m_modeRubies = 0;
+    std::uint64_t m_modeNoSubstitute = 0;
+    std::uint64_t m_modeExpanding = 0;
+    std::uint64_t m_modeSticky = 0;
     bool m_hasExpandingTiles = false;
     bool m_hasStickyTiles = false;
     std::uint64_t m_uniqueMask = 0;        // non-ruby tiles on the grid

@@ -49,6 +49,10 @@ void expectDetectorMatchesPlainEvaluation(const std::vector<std::string>& names,
     RecordingOutcomeStorage outcome;
     WinDetector detector(outcome);
     detector.setWinlines(&winlines);
+    // The spinner also hands the detector the mode's tiles, which takes other paths.
+    WinDetector withModeTiles(outcome);
+    withModeTiles.setWinlines(&winlines);
+    withModeTiles.setModeTiles(&level.data().tiles.at(GameMode::Default));
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pick(0, names.size() - 1);
     int gridsWithWins = 0;
@@ -61,17 +65,19 @@ void expectDetectorMatchesPlainEvaluation(const std::vector<std::string>& names,
         }
         SlotGrid grid = level.grid(rows);
         const std::vector<WinData> expected = referenceWins(grid, winlines);
-        detector.detectWins(grid, {});
-        const std::vector<WinData>& actual = detector.getWinDataArray();
-        ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
-        for (std::size_t i = 0; i < actual.size(); ++i) {
-            EXPECT_EQ(actual[i].tile, expected[i].tile) << "round " << round;
-            EXPECT_EQ(actual[i].winlineId, expected[i].winlineId);
-            EXPECT_EQ(actual[i].credits, expected[i].credits);
-            EXPECT_EQ(actual[i].matchCount, expected[i].matchCount);
-            EXPECT_EQ(actual[i].positions, expected[i].positions);
+        for (WinDetector* tried : {&detector, &withModeTiles}) {
+            tried->detectWins(grid, {});
+            const std::vector<WinData>& actual = tried->getWinDataArray();
+            ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
+            for (std::size_t i = 0; i < actual.size(); ++i) {
+                EXPECT_EQ(actual[i].tile, expected[i].tile) << "round " << round;
+                EXPECT_EQ(actual[i].winlineId, expected[i].winlineId);
+                EXPECT_EQ(actual[i].credits, expected[i].credits);
+                EXPECT_EQ(actual[i].matchCount, expected[i].matchCount);
+                EXPECT_EQ(actual[i].positions, expected[i].positions);
+            }
         }
-        gridsWithWins += !actual.empty();
+        gridsWithWins += !expected.empty();
     }
     EXPECT_GT(gridsWithWins, 1000);
 }
