@@ -6,10 +6,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
 
-# The golden spin hash must hold in the optimised build too, not only under the sanitizers.
+# The golden spin hashes (level0's spinner and every packaged machine's game spins) must hold
+# in the optimised build too, not only under the sanitizers.
 cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DSLOTS_BUILD_BENCH=OFF
 cmake --build "$root/build-release" --parallel "$jobs" --target slot_tests
-ctest --test-dir "$root/build-release" --output-on-failure -R 'SpinnerGolden'
+ctest --test-dir "$root/build-release" --output-on-failure -R 'SpinnerGolden|PackagedLevelGolden'
 
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
 cd "$root/build-asan"
