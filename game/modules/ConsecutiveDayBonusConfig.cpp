@@ -1,27 +1,11 @@
 #include "game/modules/ConsecutiveDayBonusConfig.h"
 
-#include <cmath>
 #include <optional>
+
+#include "game/modules/ValueNumbers.h"
 
 namespace modules {
 namespace {
-
-std::optional<int> wholeNumber(const engine::Value& value) {
-    switch (value.getType()) {
-        case engine::Value::Type::Int:
-            return value.asInt();
-        case engine::Value::Type::Float:
-        case engine::Value::Type::Double: {
-            const double real = value.asDouble();
-            if (std::floor(real) == real && std::fabs(real) <= 2147483647.0) {
-                return static_cast<int>(real);
-            }
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-    }
-}
 
 std::shared_ptr<ConsecutiveDayBonusModel> makeDay(int day, int amount, bool multiplier,
                                                   const std::string& type) {
@@ -65,15 +49,14 @@ ConsecutiveDayMap readConsecutiveDays(const engine::ValueMap& configuration,
                 return found == row.end() ? nullptr : &found->second;
             };
             const engine::Value* dayValue = field("Day");
-            const std::optional<int> day = dayValue ? wholeNumber(*dayValue) : std::nullopt;
+            const std::optional<int> day = dayValue ? wholeInt(*dayValue) : std::nullopt;
             if (!day || *day < 1 || *day > CONSECUTIVE_DAYS) {
                 errors.push_back(where + ".Day: expected a day 1 to 7, found " +
                                  (dayValue ? dayValue->describe() : std::string("nothing")));
                 continue;
             }
             const engine::Value* amountValue = field("Amount");
-            const std::optional<int> amount =
-                amountValue ? wholeNumber(*amountValue) : std::nullopt;
+            const std::optional<int> amount = amountValue ? wholeInt(*amountValue) : std::nullopt;
             if (!amount || *amount < 0) {
                 errors.push_back(where + ".Amount: expected a whole amount of at least 0, found " +
                                  (amountValue ? amountValue->describe() : std::string("nothing")));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -18,6 +17,7 @@
 #include "game/modulecommon/ParseHandler.h"
 #include "game/modulecommon/RemoteConfigurationCache.h"
 #include "game/modules/ModuleEnvironment.h"
+#include "game/modules/ValueNumbers.h"
 #include "game/modules/ads/AdsCacheStatus.h"
 #include "game/modules/ads/AdsConfigurationReader.h"
 #include "game/sound/SoundsHandler.h"
@@ -65,20 +65,6 @@ const engine::Value* member(const engine::Value& parameters, const char* key) {
     }
     const auto found = parameters.asValueMap().find(key);
     return found == parameters.asValueMap().end() ? nullptr : &found->second;
-}
-
-std::optional<std::int64_t> wholeNumber(const engine::Value& value) {
-    if (value.getType() == engine::Value::Type::Int) {
-        return value.asInt();
-    }
-    if (value.getType() == engine::Value::Type::Double ||
-        value.getType() == engine::Value::Type::Float) {
-        const double number = value.asDouble();
-        if (std::isfinite(number) && std::floor(number) == number && std::fabs(number) < 9e15) {
-            return static_cast<std::int64_t>(number);
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -425,7 +411,7 @@ void AdsHandler::adClosed(eAdKind kindId) {
 
 void AdsHandler::offerWallRewardReceived(const engine::Value& parameters) {
     const engine::Value* value = member(parameters, "reward");
-    const auto reward = value ? wholeNumber(*value) : std::nullopt;
+    const auto reward = value ? modules::wholeNumber(*value) : std::nullopt;
     if (!reward || *reward < 0) {
         modulecommon::logModuleLine(
             std::string(LOG_PREFIX) +

@@ -3,31 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cmath>
 #include <optional>
 #include <utility>
+
+#include "game/modules/ValueNumbers.h"
 
 namespace placement {
 namespace {
 
 constexpr int MAX_PROBABILITY = 100;
-
-std::optional<int> wholeNumber(const engine::Value& value) {
-    switch (value.getType()) {
-        case engine::Value::Type::Int:
-            return value.asInt();
-        case engine::Value::Type::Float:
-        case engine::Value::Type::Double: {
-            const double real = value.asDouble();
-            if (std::floor(real) == real && std::fabs(real) <= 2147483647.0) {
-                return static_cast<int>(real);
-            }
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-    }
-}
 
 const engine::Value* field(const engine::ValueMap& row, const char* key) {
     const auto found = row.find(key);
@@ -113,7 +97,8 @@ PlacementRows readPlacements(const engine::ValueMap& configuration, const std::s
             continue;
         }
         const engine::Value* probabilityValue = field(row, "Probability");
-        const auto probability = probabilityValue ? wholeNumber(*probabilityValue) : std::nullopt;
+        const auto probability =
+            probabilityValue ? modules::wholeInt(*probabilityValue) : std::nullopt;
         if (!probability || *probability < 0 || *probability > MAX_PROBABILITY) {
             messages.push_back(where + ".Probability: expected a whole number 0 to 100, found " +
                                described(probabilityValue) + "; placement \"" + *name +
@@ -176,7 +161,7 @@ PlacementOrderRows readPlacementOrder(const engine::ValueMap& configuration,
             continue;
         }
         const engine::Value* priorityValue = field(row, "all");
-        const auto priority = priorityValue ? wholeNumber(*priorityValue) : std::nullopt;
+        const auto priority = priorityValue ? modules::wholeInt(*priorityValue) : std::nullopt;
         if (!priority) {
             messages.push_back(where + ".all: expected a whole-number priority, found " +
                                described(priorityValue) + "; \"" + *kind + "\" skipped");
