@@ -34,6 +34,27 @@ const engine::ValueVector* rowsOf(const engine::ValueMap& configuration, const s
     return &results->asValueVector();
 }
 
+// Calls `visit(where, row)` for each row of "results" that is a map; other rows are reported
+// and skipped.
+template <typename Visit>
+void forEachRow(const engine::ValueMap& configuration, const std::string& source,
+                std::vector<std::string>& messages, Visit visit) {
+    const engine::ValueVector* rows = rowsOf(configuration, source, messages);
+    if (!rows) {
+        return;
+    }
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        const std::string where = source + ": results[" + std::to_string(i) + "]";
+        const engine::Value& row = (*rows)[i];
+        if (row.getType() != engine::Value::Type::Map) {
+            messages.push_back(where + ": expected a row, found " + row.describe() +
+                               "; row skipped");
+            continue;
+        }
+        visit(where, row.asValueMap());
+    }
+}
+
 // A non-empty text under `key`, or nothing (reported).
 std::optional<std::string> nameOf(const engine::ValueMap& row, const char* key,
                                   const std::string& where, std::vector<std::string>& messages) {
@@ -79,22 +100,10 @@ bool isPlatformFlagSet(const std::string& platformText) {
 PlacementRows readPlacements(const engine::ValueMap& configuration, const std::string& source,
                              std::vector<std::string>& messages) {
     PlacementRows result;
-    const engine::ValueVector* rows = rowsOf(configuration, source, messages);
-    if (!rows) {
-        return result;
-    }
-    for (std::size_t i = 0; i < rows->size(); ++i) {
-        const std::string where = source + ": results[" + std::to_string(i) + "]";
-        const engine::Value& rowValue = (*rows)[i];
-        if (rowValue.getType() != engine::Value::Type::Map) {
-            messages.push_back(where + ": expected a row, found " + rowValue.describe() +
-                               "; row skipped");
-            continue;
-        }
-        const engine::ValueMap& row = rowValue.asValueMap();
+    const auto readRow = [&](const std::string& where, const engine::ValueMap& row) {
         const auto name = nameOf(row, "Placement", where, messages);
         if (!name) {
-            continue;
+            return;
         }
         const engine::Value* probabilityValue = field(row, "Probability");
         const auto probability =
@@ -103,7 +112,7 @@ PlacementRows readPlacements(const engine::ValueMap& configuration, const std::s
             messages.push_back(where + ".Probability: expected a whole number 0 to 100, found " +
                                described(probabilityValue) + "; placement \"" + *name +
                                "\" skipped");
-            continue;
+            return;
         }
         auto model = std::make_shared<PlacementModel>();
         model->setProbability(*probability);
@@ -120,17 +129,18 @@ PlacementRows readPlacements(const engine::ValueMap& configuration, const std::s
             (*model.*column.set)(isPlatformFlagSet(platform->asString()));
         }
         ++result.wellFormedRows;
-        // A row that offers nothing on this platform is left out, so it never hides a row of
-        // the same name that does.
+        // A row that offers nothing on this platform is left out, so it never hides a
+        // row of the same name that does.
         if (model->isUselessObject()) {
-            continue;
+            return;
         }
         if (result.placements.count(*name)) {
             messages.push_back(where + ".Placement: \"" + *name +
                                "\" again; this row replaces the earlier one");
         }
         result.placements[*name] = std::move(model);
-    }
+    };
+    forEachRow(configuration, source, messages, readRow);
     return result;
 }
 
@@ -138,34 +148,22 @@ PlacementOrderRows readPlacementOrder(const engine::ValueMap& configuration,
                                       const std::string& source,
                                       std::vector<std::string>& messages) {
     PlacementOrderRows result;
-    const engine::ValueVector* rows = rowsOf(configuration, source, messages);
-    if (!rows) {
-        return result;
-    }
-    for (std::size_t i = 0; i < rows->size(); ++i) {
-        const std::string where = source + ": results[" + std::to_string(i) + "]";
-        const engine::Value& rowValue = (*rows)[i];
-        if (rowValue.getType() != engine::Value::Type::Map) {
-            messages.push_back(where + ": expected a row, found " + rowValue.describe() +
-                               "; row skipped");
-            continue;
-        }
-        const engine::ValueMap& row = rowValue.asValueMap();
+    const auto readRow = [&](const std::string& where, const engine::ValueMap& row) {
         const auto kind = nameOf(row, "Placement", where, messages);
         if (!kind) {
-            continue;
+            return;
         }
         if (!isKnownKind(*kind)) {
             messages.push_back(where + ".Placement: \"" + *kind +
                                "\" is not a kind of offer; row skipped");
-            continue;
+            return;
         }
         const engine::Value* priorityValue = field(row, "all");
         const auto priority = priorityValue ? modules::wholeInt(*priorityValue) : std::nullopt;
         if (!priority) {
             messages.push_back(where + ".all: expected a whole-number priority, found " +
                                described(priorityValue) + "; \"" + *kind + "\" skipped");
-            continue;
+            return;
         }
         ++result.wellFormedRows;
         const auto earlier =
@@ -175,13 +173,14 @@ PlacementOrderRows readPlacementOrder(const engine::ValueMap& configuration,
             messages.push_back(where + ".Placement: \"" + *kind +
                                "\" again; this row replaces the earlier one");
             (*earlier)->setPriority(*priority);
-            continue;
+            return;
         }
         auto entry = std::make_shared<PlacementOrderModel>();
         entry->setPlacementName(*kind);
         entry->setPriority(*priority);
         result.order.push_back(std::move(entry));
-    }
+    };
+    forEachRow(configuration, source, messages, readRow);
     std::stable_sort(result.order.begin(), result.order.end(), [](const auto& a, const auto& b) {
         return a->getPriority() < b->getPriority();
     });
