@@ -270,13 +270,8 @@ std::string LeaderboardHandler::getPostData(const sLeaderboardData& row) const {
 void LeaderboardHandler::parseDataRetrievedSuccess(const std::string& tag,
                                                    const engine::Value& data) {
     if (tag == TAG_PLAYER_DATA) {
-        const engine::ValueVector* rows = resultsOf(data);
+        const engine::ValueVector* rows = resultsOrFail(tag, data);
         if (!rows) {
-            modulecommon::logModuleLine("LeaderboardHandler: " + tag +
-                                        ": answer without a "
-                                        "\"results\" list (" +
-                                        data.describe() + ")");
-            failRequest(tag);
             return;
         }
         m_playerDataLoaded = true;
@@ -290,13 +285,8 @@ void LeaderboardHandler::parseDataRetrievedSuccess(const std::string& tag,
         sendDeferredPost();
         callOnce(m_playerDataCallback, this, row ? &*row : nullptr, true);
     } else if (tag == TAG_TOP_N) {
-        const engine::ValueVector* rows = resultsOf(data);
+        const engine::ValueVector* rows = resultsOrFail(tag, data);
         if (!rows) {
-            modulecommon::logModuleLine("LeaderboardHandler: " + tag +
-                                        ": answer without a "
-                                        "\"results\" list (" +
-                                        data.describe() + ")");
-            failRequest(tag);
             return;
         }
         std::vector<sLeaderboardData> top;
@@ -364,6 +354,18 @@ void LeaderboardHandler::parseDataRetrievedFailed(const std::string& error) {
         return;
     }
     failRequest(tag);
+}
+
+const engine::ValueVector* LeaderboardHandler::resultsOrFail(const std::string& tag,
+                                                             const engine::Value& data) {
+    const engine::ValueVector* rows = resultsOf(data);
+    if (!rows) {
+        modulecommon::logModuleLine("LeaderboardHandler: " + tag +
+                                    ": answer without a \"results\" list (" + data.describe() +
+                                    ")");
+        failRequest(tag);
+    }
+    return rows;
 }
 
 void LeaderboardHandler::failRequest(const std::string& tag) {

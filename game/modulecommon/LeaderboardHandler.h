@@ -75,6 +75,8 @@ private:
     void parseDataRetrievedSuccess(const std::string& tag, const engine::Value& data) override;
     void parseDataRetrievedFailed(const std::string& error) override;
     void failRequest(const std::string& tag);
+    // The answer's "results" rows; without them the request fails (logged).
+    const engine::ValueVector* resultsOrFail(const std::string& tag, const engine::Value& data);
     void sendPost(const sLeaderboardData& row);
     void sendDeferredPost();
     void requestPlayerData();
