@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/HeadlessScreen.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -14,20 +15,11 @@
 
 namespace {
 
-std::unique_ptr<engine::PlatformView> headlessPhone(engine::Director& director) {
-    engine::PlatformOptions options;
-    options.headless = true;  // 1280x720, a phone in landscape
-    std::unique_ptr<engine::PlatformView> view = engine::PlatformView::create(options);
-    view->attach(director);
-    director.setDesignResolutionSize(2048.0f, 1152.0f, engine::ResolutionPolicy::FixedHeight);
-    return view;
-}
-
 // 500 sprites and 20 labels (the gallery's "many_sprites"); a tenth of the labels change their
 // text every frame, as counters do.
 void BM_RenderFrame500Sprites20Labels(benchmark::State& state) {
     engine::Director director;
-    std::unique_ptr<engine::PlatformView> view = headlessPhone(director);
+    std::unique_ptr<engine::PlatformView> view = bench::headlessPhone(director);
     gallery::prepareAssets(gallery::defaultAssetsFolder());
     director.runWithScene(gallery::createSampleScene("many_sprites"));
     std::vector<engine::Label*> labels;
@@ -71,7 +63,7 @@ void BM_GalleryStartupToFirstFrame(benchmark::State& state) {
         engine::TextureCache::getInstance().removeAllTextures();
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::Director director;
-        std::unique_ptr<engine::PlatformView> view = headlessPhone(director);
+        std::unique_ptr<engine::PlatformView> view = bench::headlessPhone(director);
         gallery::prepareAssets(gallery::defaultAssetsFolder());
         director.runWithScene(gallery::createSampleScene("labels"));
         director.step(1.0f / 60.0f);

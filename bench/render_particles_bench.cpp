@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench/HeadlessScreen.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/scene/Director.h"
@@ -13,15 +14,6 @@
 #include "tools/gallery/GallerySamples.h"
 
 namespace {
-
-std::unique_ptr<engine::PlatformView> headlessPhone(engine::Director& director) {
-    engine::PlatformOptions options;
-    options.headless = true;  // 1280x720, a phone in landscape
-    std::unique_ptr<engine::PlatformView> view = engine::PlatformView::create(options);
-    view->attach(director);
-    director.setDesignResolutionSize(2048.0f, 1152.0f, engine::ResolutionPolicy::FixedHeight);
-    return view;
-}
 
 // A soft round spark, brightest in the middle, as celebration emitters use.
 engine::RefPtr<engine::Texture> sparkTexture() {
@@ -60,7 +52,7 @@ engine::ParticleEmitterConfig fountain() {
 
 void BM_RenderFrame500Sprites20LabelsTwoEmitters(benchmark::State& state) {
     engine::Director director;
-    std::unique_ptr<engine::PlatformView> view = headlessPhone(director);
+    std::unique_ptr<engine::PlatformView> view = bench::headlessPhone(director);
     gallery::prepareAssets(gallery::defaultAssetsFolder());
     director.runWithScene(gallery::createSampleScene("many_sprites"));
     engine::RefPtr<engine::Texture> spark = sparkTexture();
@@ -118,7 +110,7 @@ std::shared_ptr<const engine::SkeletonData> swingingTile(
 
 void BM_RenderFrame500Sprites20LabelsFifteenSkeletons(benchmark::State& state) {
     engine::Director director;
-    std::unique_ptr<engine::PlatformView> view = headlessPhone(director);
+    std::unique_ptr<engine::PlatformView> view = bench::headlessPhone(director);
     gallery::prepareAssets(gallery::defaultAssetsFolder());
     director.runWithScene(gallery::createSampleScene("many_sprites"));
     std::shared_ptr<const engine::SkeletonData> tile = swingingTile(sparkTexture());
