@@ -12,7 +12,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/levels/LevelBundleDownloader.h"
 #include "game/levels/LevelButtonDownloader.h"
 #include "game/modulecommon/CommonModule.h"

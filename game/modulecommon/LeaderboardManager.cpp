@@ -1,6 +1,6 @@
 #include "game/modulecommon/LeaderboardManager.h"
 
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/economy/PlayerProgressManager.h"
 
 LeaderboardManager::LeaderboardManager(PlayerProgressManager& progress,

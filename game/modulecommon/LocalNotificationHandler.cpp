@@ -6,7 +6,7 @@
 #include "engine/bridge/HostBridge.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 
 LocalNotificationHandler* LocalNotificationHandler::s_instance = nullptr;

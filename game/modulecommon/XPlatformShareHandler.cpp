@@ -5,7 +5,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/app/TextUtils.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/ModuleLog.h"

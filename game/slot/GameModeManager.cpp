@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 
 namespace {
 template <typename Map>

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 
 Spinner::Spinner(GameModeManager& gameModeManager, IOutcomeStorage& outcomeStorage)
     : m_gameModeManager(gameModeManager),

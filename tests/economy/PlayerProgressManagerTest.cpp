@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "engine/storage/KeyValueStore.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/economy/UserDefaultsDataStorageManager.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/value/ValueJson.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/CommonModule.h"
 #include "game/modulecommon/ModuleLog.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/events/EventDispatcher.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/slot/GameModeManager.h"
 #include "game/slot/TriggerDetector.h"
 #include "tests/slot/SlotTestSupport.h"

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "engine/events/EventDispatcher.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/slot/GameModeManager.h"
 #include "game/slot/LevelManager.h"
 #include "game/slot/RandomNumberGenerator.h"

@@ -10,7 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/modulecommon/CommonModule.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/ModuleLog.h"

@@ -10,7 +10,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/value/ValueJson.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/economy/GameSettingsManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/economy/UserDefaultsDataStorageManager.h"

@@ -9,7 +9,7 @@
 #include "engine/bridge/HostBridge.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/value/ValueJson.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "host/DesktopHost.h"
 #include "host/LocalNotificationService.h"
 

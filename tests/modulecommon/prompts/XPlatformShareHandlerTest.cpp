@@ -1,7 +1,7 @@
 #include "game/modulecommon/XPlatformShareHandler.h"
 
 #include "engine/events/EventDispatcher.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "host/ShareService.h"
 #include "tests/modulecommon/prompts/PromptTestFixture.h"
 

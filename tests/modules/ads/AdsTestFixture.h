@@ -14,7 +14,7 @@
 #include "engine/bridge/HostBridge.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/modulecommon/CommonModule.h"
 #include "game/modulecommon/ParseHandler.h"
 #include "game/modules/ads/AdsHandler.h"

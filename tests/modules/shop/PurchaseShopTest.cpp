@@ -9,7 +9,7 @@
 #include "engine/bridge/HostBridge.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/network/HttpClient.h"
-#include "game/app/CustomEvents.h"
+#include "game/events/CustomEvents.h"
 #include "game/modulecommon/ParseHandler.h"
 #include "game/modules/PurchaseShopHandler.h"
 #include "host/DesktopHost.h"
