@@ -43,6 +43,15 @@ public:
     static constexpr const char* SESSION_NUMBER_KEY = "GA_SESSION_NO";
     // Server times closer than this to the device's are taken as the same clock.
     static constexpr std::int64_t MIN_TIME_OFFSET_SECONDS = 10;
+    // The stored queue stays bounded while the device is offline or the service refuses to
+    // answer: at most this many sessions, none older than this, and at most this many events
+    // a session; what is over is dropped oldest first, with a log line.
+    static constexpr std::size_t MAX_STORED_SESSIONS = 50;
+    static constexpr std::int64_t MAX_SESSION_AGE_SECONDS = 30 * 24 * 3600;
+    static constexpr std::size_t MAX_EVENTS_PER_SESSION = 5000;
+    // A request body stays below the service's 1 MB limit: a larger session goes out in
+    // several requests, one after the other.
+    static constexpr std::size_t MAX_REQUEST_BYTES = 900 * 1024;
 
     explicit GameAnalyticsHandler(GameAnalyticsServices services);
     ~GameAnalyticsHandler();
@@ -78,12 +87,20 @@ private:
     void readRequestParams();
     void sendInit();
     void onInitAnswer(const engine::HttpResponse& response);
-    void onEventsAnswer(const std::string& sessionId, std::size_t sentCount,
+    // `cut`: the request held only the first `sentCount` events, for the size limit.
+    void onEventsAnswer(const std::string& sessionId, std::size_t sentCount, bool cut,
                         const engine::HttpResponse& response);
     void appendEvent(rapidjson::Document& root, gaEventType type, const std::string& sessionId,
                      int sessionNumber, const engine::ValueMap& fields);
     bool saveCurrentSession();
     void sendSession(const std::string& sessionId, const rapidjson::Document& root);
+    // Forgets the first `count` events of a session (in memory for the current one, in its
+    // row otherwise) and returns whether any are left to send.
+    bool dropSentEvents(const std::string& sessionId, std::size_t count);
+    // The stored sessions over the count or age bounds, oldest first, are deleted.
+    void enforceStoredSessionBounds();
+    // False, logged, for events the service would refuse whatever is done with them.
+    bool acceptableEvent(gaEventType type, engine::ValueMap& fields) const;
     std::unique_ptr<rapidjson::Document> makeRoot(const std::string& sessionId) const;
     std::string signature(const std::string& body) const;
     void post(const std::string& endpoint, const std::string& body, const std::string& tag,
@@ -106,6 +123,8 @@ private:
     // Session id to the number of its events in the request in flight.
     std::map<std::string, std::size_t> m_eventsInFlight;
     std::size_t m_initInFlight = 0;
+    // Events of the current session dropped at the per-session bound (logged once).
+    bool m_sessionTrimmed = false;
     // Answers may arrive after the handler is gone (the HTTP client outlives it).
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
