@@ -145,12 +145,13 @@ void GameAnalyticsHandler::appendEvent(rapidjson::Document& root, gaEventType ty
     GameAnalyticsEventContext context{m_userId, sessionId, sessionNumber, now()};
     queue->PushBack(buildGameAnalyticsEvent(type, context, m_params, fields, root.GetAllocator()),
                     root.GetAllocator());
-    if (queue->Size() > MAX_EVENTS_PER_SESSION) {
+    if (queue->Size() > m_services.limits.maxEventsPerSession) {
         // The session's first event (its start) stays; the oldest after it goes.
         queue->Erase(queue->Begin() + 1);
         if (!m_sessionTrimmed || sessionId != m_sessionId) {
             log("session " + sessionId + " holds more than " +
-                std::to_string(MAX_EVENTS_PER_SESSION) + " unsent events; the oldest are dropped");
+                std::to_string(m_services.limits.maxEventsPerSession) +
+                " unsent events; the oldest are dropped");
         }
         if (sessionId == m_sessionId) {
             m_sessionTrimmed = true;
@@ -340,7 +341,7 @@ void GameAnalyticsHandler::sendSession(const std::string& sessionId,
             event["client_ts"].SetInt64(event["client_ts"].GetInt64() - m_serverTimeOffset);
         }
         const std::size_t eventBytes = toJson(event).size() + 1;
-        if (!body.Empty() && bytes + eventBytes > MAX_REQUEST_BYTES) {
+        if (!body.Empty() && bytes + eventBytes > m_services.limits.maxRequestBytes) {
             break;
         }
         bytes += eventBytes;
@@ -399,7 +400,7 @@ void GameAnalyticsHandler::enforceStoredSessionBounds() {
     // Oldest first: session numbers grow with every session.
     std::sort(rows->begin(), rows->end(),
               [](const auto& a, const auto& b) { return a.sessionNumber < b.sessionNumber; });
-    const std::int64_t oldest = now() - MAX_SESSION_AGE_SECONDS;
+    const std::int64_t oldest = now() - m_services.limits.maxSessionAgeSeconds;
     std::size_t left = rows->size();
     for (const auto& row : *rows) {
         if (row.sessionId == m_sessionId) {
@@ -417,14 +418,16 @@ void GameAnalyticsHandler::enforceStoredSessionBounds() {
                 }
             }
         }
-        const bool tooMany = left > MAX_STORED_SESSIONS;
+        const bool tooMany = left > m_services.limits.maxStoredSessions;
         const bool tooOld = newest < oldest;
         if (!tooMany && !tooOld) {
             continue;
         }
         log("stored session " + row.sessionId + " dropped unsent (" +
-            (tooOld ? "older than " + std::to_string(MAX_SESSION_AGE_SECONDS / 86400) + " days"
-                    : "more than " + std::to_string(MAX_STORED_SESSIONS) + " sessions stored") +
+            (tooOld ? "older than " +
+                          std::to_string(m_services.limits.maxSessionAgeSeconds / 86400) + " days"
+                    : "more than " + std::to_string(m_services.limits.maxStoredSessions) +
+                          " sessions stored") +
             ")");
         m_database.deleteSession(row.sessionId);
         --left;

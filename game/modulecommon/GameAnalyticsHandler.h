@@ -18,6 +18,19 @@ class KeyValueStore;
 struct HttpResponse;
 }  // namespace engine
 
+// Bounds of what waits to be sent (the defaults are the game's; tests use small ones). The
+// stored queue stays bounded while the device is offline or the service does not answer: at
+// most `maxStoredSessions` sessions, none older than `maxSessionAgeSeconds`, at most
+// `maxEventsPerSession` events a session; what is over is dropped oldest first, with a log
+// line. A request body stays below `maxRequestBytes` (the service takes at most 1 MB): a
+// larger session goes out in several requests, one after the other.
+struct GameAnalyticsLimits {
+    std::size_t maxStoredSessions = 50;
+    std::int64_t maxSessionAgeSeconds = 30 * 24 * 3600;
+    std::size_t maxEventsPerSession = 2000;
+    std::size_t maxRequestBytes = 900 * 1024;
+};
+
 // Everything the analytics handler reaches outside itself, so tests can give it a fixed clock,
 // a loopback collector and a throwaway database.
 struct GameAnalyticsServices {
@@ -33,6 +46,7 @@ struct GameAnalyticsServices {
     // Device details for the request parameters (the session number is filled in here).
     std::function<GameAnalyticsRequestParams()> deviceParams;
     std::function<void(const std::string&)> log;
+    GameAnalyticsLimits limits;
 };
 
 // Sessions and events for the GameAnalytics REST service (version 2). Each session's events
@@ -43,15 +57,6 @@ public:
     static constexpr const char* SESSION_NUMBER_KEY = "GA_SESSION_NO";
     // Server times closer than this to the device's are taken as the same clock.
     static constexpr std::int64_t MIN_TIME_OFFSET_SECONDS = 10;
-    // The stored queue stays bounded while the device is offline or the service refuses to
-    // answer: at most this many sessions, none older than this, and at most this many events
-    // a session; what is over is dropped oldest first, with a log line.
-    static constexpr std::size_t MAX_STORED_SESSIONS = 50;
-    static constexpr std::int64_t MAX_SESSION_AGE_SECONDS = 30 * 24 * 3600;
-    static constexpr std::size_t MAX_EVENTS_PER_SESSION = 5000;
-    // A request body stays below the service's 1 MB limit: a larger session goes out in
-    // several requests, one after the other.
-    static constexpr std::size_t MAX_REQUEST_BYTES = 900 * 1024;
 
     explicit GameAnalyticsHandler(GameAnalyticsServices services);
     ~GameAnalyticsHandler();

@@ -112,10 +112,11 @@ TEST_F(AnalyticsTest, EventsAreMadeAcceptableOrNotRecorded) {
 }
 
 TEST_F(AnalyticsTest, ASessionLargerThanOneRequestGoesOutInSeveral) {
+    m_limits.maxRequestBytes = 20 * 1024;
     auto& handler = startGame();
     settle();
     const std::string longId(60, 'x');
-    const int posted = 4000;
+    const int posted = 400;
     for (int n = 0; n < posted; ++n) {
         handler.postEvent(GA_EVENT_DESIGN,
                           {{"event_id", engine::Value(longId + ":" + std::to_string(n))}});
@@ -126,16 +127,18 @@ TEST_F(AnalyticsTest, ASessionLargerThanOneRequestGoesOutInSeveral) {
     ASSERT_GE(sent.size(), 2u);
     for (const auto& request : sent) {
         EXPECT_EQ(request.status, 200);
-        EXPECT_LE(request.body.size(), GameAnalyticsHandler::MAX_REQUEST_BYTES);
+        EXPECT_LE(request.body.size(), m_limits.maxRequestBytes);
     }
     EXPECT_EQ(m_collector.collectedEvents().size(), static_cast<std::size_t>(posted) + 2);
     EXPECT_TRUE(storedSessions().empty());
 }
 
 TEST_F(AnalyticsTest, TheStoredQueueIsBoundedOldestFirst) {
+    m_limits.maxEventsPerSession = 40;
+    m_limits.maxStoredSessions = 6;
     m_online = false;
     auto& handler = startGame();
-    const std::size_t cap = GameAnalyticsHandler::MAX_EVENTS_PER_SESSION;
+    const std::size_t cap = m_limits.maxEventsPerSession;
     for (std::size_t n = 0; n < cap + 100; ++n) {
         handler.postEvent(GA_EVENT_DESIGN,
                           {{"event_id", engine::Value("Spin:" + std::to_string(n))}});
@@ -154,26 +157,26 @@ TEST_F(AnalyticsTest, TheStoredQueueIsBoundedOldestFirst) {
 
     // Sessions over the count bound go, oldest first.
     const std::string oldest = stored[0].sessionId;
-    for (std::size_t n = 0; n < GameAnalyticsHandler::MAX_STORED_SESSIONS + 5; ++n) {
+    for (std::size_t n = 0; n < m_limits.maxStoredSessions + 5; ++n) {
         m_now += 60;
         handler.startSession();
         handler.endSession();
     }
     stored = storedSessions();
-    EXPECT_LE(stored.size(), GameAnalyticsHandler::MAX_STORED_SESSIONS + 1);
+    EXPECT_LE(stored.size(), m_limits.maxStoredSessions + 1);
     for (const auto& row : stored) {
         EXPECT_NE(row.sessionId, oldest);
     }
     EXPECT_GE(logLinesContaining("sessions stored)"), 4u);
 
     // Sessions older than the age bound go too.
-    m_now += GameAnalyticsHandler::MAX_SESSION_AGE_SECONDS + 1;
+    m_now += m_limits.maxSessionAgeSeconds + 1;
     handler.startSession();
     handler.endSession();
     stored = storedSessions();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].sessionId, handler.getSessionId());
-    EXPECT_GE(logLinesContaining("older than 30 days"), 50u);
+    EXPECT_GE(logLinesContaining("older than 30 days"), m_limits.maxStoredSessions - 1);
 
     // What is left still goes out once the device is online again.
     m_online = true;
