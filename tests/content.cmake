@@ -9,3 +9,12 @@ if(TARGET level_assets_tests)
     target_compile_definitions(level_assets_tests PRIVATE
         SLOTS_PACKAGED_LEVELS_DIR="${PROJECT_SOURCE_DIR}/content/levels")
 endif()
+# The generated content holds every name the packaged levels' assets give.
+slots_add_test(contentgen_level_assets_tests tools/contentgen/levels contentgen_lib
+               game_level_assets engine_skeleton engine_sprites engine_layout engine_audio)
+if(TARGET contentgen_level_assets_tests)
+    target_compile_definitions(contentgen_level_assets_tests PRIVATE
+        SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}"
+        SLOTS_PACKAGED_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+    add_dependencies(contentgen_level_assets_tests generated_content)
+endif()
