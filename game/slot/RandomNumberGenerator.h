@@ -39,9 +39,8 @@ public:
             return a;
         }
         const std::uint32_t span = static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a);
-        const std::uint32_t offset = span == 0xffffffffu
-                                         ? static_cast<std::uint32_t>(engine()())
-                                         : boundedWord(span + 1u);
+        const std::uint32_t offset =
+            span == 0xffffffffu ? static_cast<std::uint32_t>(engine()()) : boundedWord(span + 1u);
         return static_cast<int>(static_cast<std::uint32_t>(a) + offset);
     }
 
