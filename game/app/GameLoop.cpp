@@ -5,14 +5,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Geometry.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 
 std::uint64_t runGameLoop(engine::PlatformView& view, engine::Director& director,
-                          engine::IAudioEngine& audio, const GameLoopSettings& settings,
+                          const GameLoopSettings& settings,
                           const std::function<bool(std::uint64_t frame)>& afterFrame,
                           std::ostream& err) {
     view.attach(director);
@@ -34,7 +33,6 @@ std::uint64_t runGameLoop(engine::PlatformView& view, engine::Director& director
         }
         last = frameStart;
         director.step(dt);
-        audio.advance(dt);
         ++frames;
         const bool shotDue = screenshots && frames % settings.screenshotEvery == 0;
         if (settings.renderEveryFrame || shotDue) {

@@ -7,7 +7,6 @@
 
 namespace engine {
 class Director;
-class IAudioEngine;
 class Node;
 class PlatformView;
 struct Vec2;
@@ -27,11 +26,12 @@ struct GameLoopSettings {
     std::uint64_t maxFrames = 0;
 };
 
-// Runs frames (window events, director step, audio clock, drawing) until the director ends,
+// Runs frames (window events, director step with the audio clock, drawing) until the director
+// ends,
 // the window closes, `maxFrames` is reached or `afterFrame` answers false. Returns the frames
 // run. Screenshot failures are reported on `err` once and the run goes on.
 std::uint64_t runGameLoop(engine::PlatformView& view, engine::Director& director,
-                          engine::IAudioEngine& audio, const GameLoopSettings& settings,
+                          const GameLoopSettings& settings,
                           const std::function<bool(std::uint64_t frame)>& afterFrame,
                           std::ostream& err);
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/audio/SilentAudioEngine.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/scene/Director.h"
@@ -32,7 +31,6 @@ protected:
     engine::Director director;
     std::unique_ptr<engine::PlatformView> view;
     engine::RefPtr<engine::Scene> scene;
-    engine::SilentAudioEngine audio;
     std::ostringstream err;
 };
 
@@ -43,17 +41,16 @@ TEST_F(GameLoopTest, FixedStepRunsTheActionsAtSixtyFramesASecond) {
     settings.fixedStep = true;
     settings.renderEveryFrame = false;
     settings.maxFrames = 120;
-    EXPECT_EQ(runGameLoop(*view, director, audio, settings, nullptr, err), 120u);
+    EXPECT_EQ(runGameLoop(*view, director, settings, nullptr, err), 120u);
     EXPECT_NEAR(elapsed, 2.0f, 1e-3f);
 }
 
 TEST_F(GameLoopTest, StopsWhenTheFrameHookSaysSo) {
     GameLoopSettings settings;
     settings.fixedStep = true;
-    EXPECT_EQ(
-        runGameLoop(
-            *view, director, audio, settings, [](std::uint64_t frame) { return frame < 7; }, err),
-        7u);
+    EXPECT_EQ(runGameLoop(
+                  *view, director, settings, [](std::uint64_t frame) { return frame < 7; }, err),
+              7u);
 }
 
 TEST_F(GameLoopTest, ScreenshotsEveryKFrames) {
@@ -65,7 +62,7 @@ TEST_F(GameLoopTest, ScreenshotsEveryKFrames) {
     settings.screenshotsDir = dir.string();
     settings.screenshotEvery = 10;
     settings.maxFrames = 35;
-    runGameLoop(*view, director, audio, settings, nullptr, err);
+    runGameLoop(*view, director, settings, nullptr, err);
     EXPECT_TRUE(fs::exists(dir / "frame_000010.png"));
     EXPECT_TRUE(fs::exists(dir / "frame_000030.png"));
     EXPECT_FALSE(fs::exists(dir / "frame_000035.png"));
@@ -80,7 +77,7 @@ TEST_F(GameLoopTest, UnwritableScreenshotFolderIsReportedOnceAndTheRunGoesOn) {
     settings.screenshotsDir = "/proc/no-such-folder";
     settings.screenshotEvery = 1;
     settings.maxFrames = 5;
-    EXPECT_EQ(runGameLoop(*view, director, audio, settings, nullptr, err), 5u);
+    EXPECT_EQ(runGameLoop(*view, director, settings, nullptr, err), 5u);
     const std::string text = err.str();
     EXPECT_NE(text.find("no further screenshots"), std::string::npos) << text;
     EXPECT_EQ(text.find("no further screenshots"), text.rfind("no further screenshots"));
