@@ -26,10 +26,9 @@ struct GameLoopSettings {
     std::uint64_t maxFrames = 0;
 };
 
-// Runs frames (window events, director step with the audio clock, drawing) until the director
-// ends,
-// the window closes, `maxFrames` is reached or `afterFrame` answers false. Returns the frames
-// run. Screenshot failures are reported on `err` once and the run goes on.
+// Runs frames (window events, the director's step with the audio clock, drawing) until the
+// director ends, the window closes, `maxFrames` is reached or `afterFrame` answers false.
+// Returns the frames run. Screenshot failures are reported on `err` once; the run goes on.
 std::uint64_t runGameLoop(engine::PlatformView& view, engine::Director& director,
                           const GameLoopSettings& settings,
                           const std::function<bool(std::uint64_t frame)>& afterFrame,
