@@ -52,7 +52,7 @@ bool parseSlotsOptions(const std::vector<std::string>& arguments, SlotsOptions& 
         const bool takesValue = name == "--level" || name == "--autoplay" || name == "--seed" ||
                                 name == "--bet-index" || name == "--screenshots" ||
                                 name == "--screenshot-every" || name == "--width" ||
-                                name == "--height";
+                                name == "--height" || name == "--max-frames";
         if (!takesValue) {
             error = "unknown argument \"" + name + "\"";
             return false;
@@ -102,6 +102,12 @@ bool parseSlotsOptions(const std::vector<std::string>& arguments, SlotsOptions& 
                 return bad("a number of frames from 1");
             }
             options.screenshotEvery = static_cast<unsigned>(*every);
+        } else if (name == "--max-frames") {
+            auto frames = parseCount(value, 1000000000ULL);
+            if (!frames) {
+                return bad("a number of frames");
+            }
+            options.maxFrames = *frames;
         } else {
             auto pixels = parseCount(value, 8192);
             if (!pixels || *pixels < 64) {
@@ -132,5 +138,6 @@ std::string slotsUsage() {
            "  --seed S              seed the slot engine (0 to 4294967295): the same spins again\n"
            "  --bet-index I         play on this rung of the bet ladder\n"
            "  --screenshots DIR     write a PNG of the screen every K frames (default 60)\n"
+           "  --max-frames F        end after F frames, as if the window were closed\n"
            "The player's state lives in the writable folder; SLOTS_WRITABLE_PATH moves it.\n";
 }

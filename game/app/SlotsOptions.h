@@ -27,6 +27,8 @@ struct SlotsOptions {
     unsigned screenshotEvery = 0;
     int width = 1280;
     int height = 720;
+    // Ends the program after this many frames (0: no limit), as if the window were closed.
+    unsigned long long maxFrames = 0;
 };
 
 // False with a message naming the argument for anything unknown, missing or out of range.
