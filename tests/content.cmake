@@ -11,7 +11,8 @@ if(TARGET level_assets_tests)
 endif()
 # The generated content holds every name the packaged levels' assets give.
 slots_add_test(contentgen_level_assets_tests tools/contentgen/levels contentgen_lib
-               game_level_assets engine_skeleton engine_sprites engine_layout engine_audio)
+               game_level_assets engine_skeleton engine_sprites engine_layout engine_audio
+               engine_render)
 if(TARGET contentgen_level_assets_tests)
     target_compile_definitions(contentgen_level_assets_tests PRIVATE
         SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}"
