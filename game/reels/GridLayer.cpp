@@ -8,12 +8,11 @@
 #include "engine/sprites/DrawNode.h"
 #include "game/events/CustomEvents.h"
 #include "game/reels/MissingContent.h"
+#include "game/reels/WinAnimationTypes.h"
 #include "game/sound/SoundEngine.h"
 #include "game/sound/SoundsHandler.h"
 
 namespace {
-constexpr int CUSTOM_EFFECT = 3;
-constexpr int EXPAND_EFFECT = 2;
 const char* const STOP_SPIN_KEY = "GridLayer::stopSpin";
 
 engine::RefPtr<engine::FiniteTimeAction> nothing() {
@@ -471,7 +470,7 @@ void GridLayer::hideItem(SpinItem* item) {
 
 bool GridLayer::wantsCustomAnimation(const TilePosition& position, SpinItem*& item) const {
     item = isOnGrid(position) ? getSpinItemAtPosition(position) : nullptr;
-    return item != nullptr && item->getTileView().winAnimationId == CUSTOM_EFFECT &&
+    return item != nullptr && item->getTileView().winAnimationId == WinAnimationId::Custom &&
            !isUnderExpandedTile(position) && !isHidden(item);
 }
 
@@ -536,7 +535,7 @@ void GridLayer::displayMysteryTileAnimations(const std::vector<TilePosition>& po
     std::vector<engine::RefPtr<engine::SkeletonAnimation>> created;
     for (const TilePosition& position : positions) {
         SpinItem* item = isOnGrid(position) ? getSpinItemAtPosition(position) : nullptr;
-        if (item == nullptr || item->getTileView().winAnimationId != CUSTOM_EFFECT ||
+        if (item == nullptr || item->getTileView().winAnimationId != WinAnimationId::Custom ||
             std::find(seen.begin(), seen.end(), item) != seen.end()) {
             continue;
         }
@@ -612,7 +611,7 @@ engine::RefPtr<engine::FiniteTimeAction> GridLayer::wholeReelExpansion(
     const ExpandedTile& expanded) {
     SpinLine* reel = reelAt(expanded.reel);
     SpinItem* item = reel != nullptr ? reel->getSpinItemByRow(expanded.row) : nullptr;
-    if (item == nullptr || item->getTileView().winAnimationId != EXPAND_EFFECT) {
+    if (item == nullptr || item->getTileView().winAnimationId != WinAnimationId::Expand) {
         return nullptr;
     }
     const SlotTileView view = item->getTileView();

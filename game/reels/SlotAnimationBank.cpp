@@ -36,7 +36,7 @@ SlotAnimationBank::BorderPair SlotAnimationBank::createWinBorderAnimationsForSpi
         return {};
     }
     const CircularWinBorderAnimationData* data =
-        m_winAnimationsManager.findWinBorderAnimationDataById(borderId);
+        m_winAnimationsManager.getWinBorderAnimationDataById(borderId);
     if (data == nullptr || data->type != WinBorderAnimationType::Circular) {
         return {};
     }

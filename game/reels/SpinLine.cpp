@@ -254,7 +254,7 @@ engine::RefPtr<engine::FiniteTimeAction> SpinLine::getReelBgAnimation(GameMode m
         return engine::CallFunc::create([]() {});
     }
     const std::string frameName = it->second.reelBG;
-    const bool scaleIn = static_cast<int>(it->second.reelBGAnimation) == 1;
+    const bool scaleIn = it->second.reelBGAnimation == ReelBGAnimation::ScaleIn;
     engine::RefPtr<SpinLine> self(this);
     auto replace = engine::CallFunc::create([self, frameName, scaleIn]() {
         engine::Sprite* old = self->m_reelBackground.get();
