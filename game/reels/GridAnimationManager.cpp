@@ -13,8 +13,8 @@ void GridAnimationManager::playAnimationsForSpinItem(SpinItem* item) {
     if (view.winAnimationId == WinAnimationId::Custom) {
         node = getSpineAnimationForSpinItem(item);
     }
-    const bool usesCustomEffect =
-        view.winAnimationId == WinAnimationId::Expand || view.winAnimationId == WinAnimationId::Custom;
+    const bool usesCustomEffect = view.winAnimationId == WinAnimationId::Expand ||
+                                  view.winAnimationId == WinAnimationId::Custom;
     const int effect = usesCustomEffect ? view.customAnimationEffect : view.winAnimationId;
     if (node != nullptr) {
         playAnimationEffectById(node, effect);

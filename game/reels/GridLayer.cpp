@@ -8,8 +8,8 @@
 #include "engine/sprites/DrawNode.h"
 #include "game/events/CustomEvents.h"
 #include "game/reels/MissingContent.h"
+#include "game/reels/ReelSounds.h"
 #include "game/reels/WinAnimationTypes.h"
-#include "game/sound/SoundEngine.h"
 #include "game/sound/SoundsHandler.h"
 
 namespace {
@@ -188,11 +188,11 @@ void GridLayer::playTensionSequenceAnimation() {
     m_borderLayer->removeAllChildren();
     SoundsHandler& sounds = SoundsHandler::getInstance();
     if (stopped != tensionReel) {
-        if (m_soundEngine->getTensionSfxId() != -1) {
-            sounds.stopSfx(m_soundEngine->getTensionSfxId());
-            m_soundEngine->setTensionSfxId(-1);
+        if (ReelSounds::tensionSoundId(*m_soundEngine) != -1) {
+            sounds.stopSfx(ReelSounds::tensionSoundId(*m_soundEngine));
+            ReelSounds::setTensionSoundId(*m_soundEngine, -1);
         }
-        sounds.playSfx(m_soundEngine->getTensionFinishSfx(), false);
+        sounds.playSfx(ReelSounds::tensionFinish(*m_soundEngine), false);
     }
     SpinLine* next = reelAt(stopped);
     if (next == nullptr) {
@@ -202,7 +202,8 @@ void GridLayer::playTensionSequenceAnimation() {
     m_gridAnimationManager->getSlotAnimationBank().createSkeletonAnimation(
         m_levelAssets->tensionSequence, centre, m_borderLayer.get(), -1,
         "loop_" + std::to_string(next->getRowCount()), true);
-    m_soundEngine->setTensionSfxId(sounds.playSfx(m_soundEngine->getTensionStartSfx(), false));
+    ReelSounds::setTensionSoundId(*m_soundEngine,
+                                  sounds.playSfx(ReelSounds::tensionStart(*m_soundEngine), false));
 }
 
 // --- lookups -------------------------------------------------------------------------------
@@ -431,7 +432,12 @@ void GridLayer::displayWinBorderAnimations(const std::vector<TilePosition>& posi
 }
 
 std::string GridLayer::getCustomAnimationNameHeightPostfix(int height) {
-    return height <= 1 ? std::string() : "_" + std::to_string(height);
+    std::string postfix;
+    if (height > 1) {
+        postfix.push_back('_');
+        postfix += std::to_string(height);
+    }
+    return postfix;
 }
 
 engine::Vec2 GridLayer::getCustomAnimationPosition(const TilePosition& position, int height) const {
@@ -452,7 +458,7 @@ void GridLayer::playCustomAnimationSfx(const SlotTileView& view) {
         m_customSoundIds.push_back(
             SoundsHandler::getInstance().playSfx(view.customAnimationSound, false));
     }
-    m_soundEngine->playSymbolAnimationSfx(view.itemKey);
+    ReelSounds::playSymbolAnimation(*m_soundEngine, view.itemKey);
 }
 
 bool GridLayer::isHidden(const SpinItem* item) const {
@@ -695,7 +701,7 @@ engine::RefPtr<engine::FiniteTimeAction> GridLayer::partialExpansion(const Expan
     SoundEngine* soundEngine = m_soundEngine;
     auto sound = engine::Sequence::create(engine::CallFunc::create([soundEngine]() {
                                               SoundsHandler::getInstance().playSfx(
-                                                  soundEngine->getExpandingSingleSfx(), false);
+                                                  ReelSounds::expandingSingle(*soundEngine), false);
                                           }),
                                           engine::DelayTime::create(CELL_MOVE_TIME));
     return engine::Spawn::create(grow,

@@ -10,6 +10,9 @@ engine::RefPtr<engine::SkeletonAnimation> SlotAnimationBank::createSkeletonAnima
         MissingContent::report("skeleton", fileBase.empty() ? "(no file named)" : fileBase);
         return nullptr;
     }
+    if (MissingContent::wasReported("skeleton", fileBase)) {
+        return nullptr;  // tried and failed before: no second message from the loader
+    }
     engine::RefPtr<engine::SkeletonAnimation> skeleton =
         engine::SkeletonAnimation::create(fileBase + ".json", fileBase + ".atlas", 1.0f);
     if (!skeleton) {

@@ -34,8 +34,7 @@ std::string gridMismatches(ReelsStage& stage) {
             }
             // The row's centre lies on one of the item's cells, to the point.
             const engine::Vec2 cell = stage.cellCentreInWorld(reel, row);
-            const engine::Vec2 bottom =
-                item->getParent()->convertToWorldSpace(item->getPosition());
+            const engine::Vec2 bottom = item->getParent()->convertToWorldSpace(item->getPosition());
             const float cellHeight = stage.structure->getCellSize().height;
             const float cellsUp = (cell.y - bottom.y) / cellHeight;
             if (std::fabs(cell.x - bottom.x) > 0.5f ||
@@ -65,7 +64,8 @@ TEST(ReelSpin, StoppedReelsShowTheComputedGridOnEveryPackagedLevel) {
             EXPECT_EQ(stage.spinsEnded, ended + 1);
             EXPECT_EQ(stage.grid->getGridStatus(), GridLayer::STOPPED);
             const std::string problems = gridMismatches(stage);
-            ASSERT_TRUE(problems.empty()) << "level" << level << " spin " << spin << "\n" << problems;
+            ASSERT_TRUE(problems.empty()) << "level" << level << " spin " << spin << "\n"
+                                          << problems;
             for (const auto& reel : stage.reels) {
                 for (int row = 0; row < reel->getRowCount(); ++row) {
                     stacks += reel->getSpinItemByRow(row)->getHeight() > 1 ? 1 : 0;
@@ -168,9 +168,8 @@ TEST(ReelSpin, ReelsAfterATensionTriggerWaitThreeSecondsEachUnderTheTensionAnima
             }
         }
         if (next >= 0) {
-            tensionChildrenWhileNext[next] =
-                std::max(tensionChildrenWhileNext[next],
-                         stage.grid->getBorderLayer()->getChildrenCount());
+            tensionChildrenWhileNext[next] = std::max(
+                tensionChildrenWhileNext[next], stage.grid->getBorderLayer()->getChildrenCount());
         }
     }
     float expected = 2.0f;

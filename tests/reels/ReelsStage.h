@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/files/FileUtils.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/render/Image.h"
 #include "engine/render/sdl2/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
@@ -37,7 +39,8 @@ constexpr float DESIGN_HEIGHT = 1152.0f;
 // The reel layout is added below the grid layer so the grid's views draw over the reels.
 class ReelsStage {
 public:
-    explicit ReelsStage(int level)
+    // `editAssets` may change the level's LevelAssetsConfig.json text before it is read.
+    explicit ReelsStage(int level, std::function<void(std::string&)> editAssets = {})
         : m_levelIndex(level),
           slot(director.getEventDispatcher(), level),
           assetsManager(slot.levels, winAnimations),
@@ -46,30 +49,39 @@ public:
         for (const std::string& path : searchPaths()) {
             files.addSearchPath(path, false);
         }
-        engine::json::ConfigReport report;
-        winAnimations.loadFromText(readText(std::string(SLOTS_SOURCE_DIR) + "/content/" +
-                                            WinAnimationsManager::FILE_NAME),
-                                   report);
-        const std::string assetsText = readText(levelDir(level) + "/LevelAssetsConfig.json");
+        engine::json::ConfigReport report(WinAnimationsManager::FILE_NAME);
+        winAnimations.loadFromText(
+            readText(std::string(SLOTS_SOURCE_DIR) + "/content/" + WinAnimationsManager::FILE_NAME),
+            report);
+        std::string assetsText = readText(levelDir(level) + "/LevelAssetsConfig.json");
+        if (editAssets) {
+            editAssets(assetsText);
+        }
         if (!assetsText.empty()) {
             assetsManager.load(assetsText, level);
         }
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(
-            "tiles/level" + std::to_string(level) + "/tiles.plist");
+        files.addSearchPath(levelGraphics(level), true);
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelTiles.plist");
         sound = std::make_unique<ReelsSound>(assetsManager, level);
 
         scene = engine::Scene::create();
         director.runWithScene(scene);
-        layout = makeLayout();
-        scene->addChild(layout, -1);
+        m_gridLayout = engine::LayoutLoader::tryCreateNode("levels/level" + std::to_string(level) +
+                                                           "/GridLayer.json");
+        layout = m_gridLayout ? m_gridLayout->getChildByName("slotgrid") : nullptr;
+        if (!layout) {
+            m_gridLayout = makeLayout();
+            layout = m_gridLayout;
+        }
+        scene->addChild(m_gridLayout, -1);
 
         const LevelAssetsData& assets = assetsManager.getLevelAssetsData(level);
         const std::vector<int>& rows = *slot.modes.getCurrentRowCountPerReel();
-        structure = std::make_shared<SlotGridStructure>(
-            layout.get(), rows, *slot.modes.getCurrentTiles());
+        structure =
+            std::make_shared<SlotGridStructure>(layout.get(), rows, *slot.modes.getCurrentTiles());
         SpinLineFactory lineFactory(structure, slot.spinner, sound->engine(), assets);
-        items = std::make_shared<SpinItemFactory>(assets, structure,
-                                                  slot.spinner.getTileGenerator());
+        items =
+            std::make_shared<SpinItemFactory>(assets, structure, slot.spinner.getTileGenerator());
         items->getPresentationTileGenerator().seed(99);
         reels = lineFactory.generateSpinlines(items);
         std::vector<SpinLine*> lines;
@@ -97,6 +109,13 @@ public:
         for (const std::string& path : searchPaths()) {
             files.removeSearchPath(path);
         }
+        files.removeSearchPath(levelGraphics(m_levelIndex));
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    }
+
+    static std::string levelGraphics(int level) {
+        return std::string(SLOTS_CONTENT_DIR) + "/levels/level" + std::to_string(level) +
+               "/gfx/HDR";
     }
 
     static std::vector<std::string> searchPaths() {
@@ -219,7 +238,7 @@ public:
     GridAnimationManager gridAnimations;
     std::unique_ptr<ReelsSound> sound;
     engine::RefPtr<engine::Scene> scene;
-    engine::RefPtr<engine::Node> layout;
+    engine::RefPtr<engine::Node> layout;  // "slotgrid", where the reels live
     std::shared_ptr<SlotGridStructure> structure;
     std::shared_ptr<SpinItemFactory> items;
     std::vector<engine::RefPtr<SpinLine>> reels;
@@ -230,6 +249,7 @@ public:
 
 private:
     std::vector<engine::ListenerId> m_listeners;
+    engine::RefPtr<engine::Node> m_gridLayout;
     std::unique_ptr<engine::OffscreenRenderer> m_renderer;
 };
 

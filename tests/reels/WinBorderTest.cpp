@@ -64,8 +64,8 @@ TEST_F(WinBorderTest, HalfABorderTakesTheWholeDurationAndTurnsTheCornerOnTime) {
     const float d = CircularWinBorderAnimationView::frameDelayFor(data, 1.0f, 1, 1);
     EXPECT_FLOAT_EQ(d, 1.0f / (2 * 4 + 12 + 6));
 
-    auto view = CircularWinBorderAnimationView::create(data, 1.0f, engine::Size(256, 256), 1, 1,
-                                                       false);
+    auto view =
+        CircularWinBorderAnimationView::create(data, 1.0f, engine::Size(256, 256), 1, 1, false);
     ASSERT_TRUE(view);
     scene->addChild(view);
     EXPECT_FLOAT_EQ(view->getScale(), 1.1f * 256.0f / 64.0f);
@@ -92,8 +92,8 @@ TEST_F(WinBorderTest, HalfABorderTakesTheWholeDurationAndTurnsTheCornerOnTime) {
 
 TEST_F(WinBorderTest, AStackOfThreeGetsThreeRowsCentredOnItsMiddle) {
     const CircularWinBorderAnimationData data = glowBorder();
-    auto view = CircularWinBorderAnimationView::create(data, 1.0f, engine::Size(64, 64), 3, 1,
-                                                       true);
+    auto view =
+        CircularWinBorderAnimationView::create(data, 1.0f, engine::Size(64, 64), 3, 1, true);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->getRows(), 3);
     // Cells tile the span: bottom-left corners at -1.5, -0.5 and 0.5 cell heights.
@@ -108,11 +108,11 @@ TEST_F(WinBorderTest, AMissingSheetPlaysNothingAndIsReportedOnce) {
     data.curveBeginFrameCount = 2;
     data.animationName = "NotDrawnYet";
     const std::size_t before = MissingContent::reportedCount();
-    auto first = CircularWinBorderAnimationView::create(data, 1.0f, engine::Size(64, 64), 1, 2,
-                                                        false);
+    auto first =
+        CircularWinBorderAnimationView::create(data, 1.0f, engine::Size(64, 64), 1, 2, false);
     const std::size_t afterFirst = MissingContent::reportedCount();
-    auto second = CircularWinBorderAnimationView::create(data, 1.0f, engine::Size(64, 64), 1, 2,
-                                                         false);
+    auto second =
+        CircularWinBorderAnimationView::create(data, 1.0f, engine::Size(64, 64), 1, 2, false);
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_GT(afterFirst, before);
