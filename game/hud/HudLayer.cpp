@@ -400,7 +400,7 @@ void HudLayer::displayTotalWinAmount(long long amount) {
 void HudLayer::updateCreditsText() {
     // The last word wins: a count-up still running would overwrite this value.
     if (m_creditsAnimator) {
-        m_creditsAnimator->animateLabelToNumber(nullptr, m_creditsSize, 0, 0.0f, false);
+        m_creditsAnimator->stopCounting();
     }
     setFitted(m_creditsLabel, TextUtils::formatWithCommas(m_creditsToDisplay, -1), m_creditsSize);
 }
