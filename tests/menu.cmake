@@ -14,3 +14,5 @@ slots_add_test(celebrations_tests celebrations game_celebrations game_text_utils
 menu_screen_test(celebrations_tests)
 slots_add_test(main_menu_tests menu game_main_menu game_slot)
 menu_screen_test(main_menu_tests)
+slots_add_parse_test(main_menu_parse_tests menu/parse game_main_menu game_slot test_support)
+menu_screen_test(main_menu_parse_tests)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,6 +194,19 @@ protected:
     engine::Vec2 centreOf(engine::Node& node) {
         const engine::Size size = node.getContentSize();
         return node.convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    }
+    // Drags the row a finger's stroke at a time until the node is well on screen.
+    void bringIntoView(engine::Node& node) {
+        for (int stroke = 0; stroke < 12; ++stroke) {
+            const float x = centreOf(node).x;
+            if (x > 300.0f && x < 1748.0f) {
+                return;
+            }
+            const float by = std::clamp(1024.0f - x, -700.0f, 700.0f);
+            m_screen->drag(1024.0f - by / 2, 520.0f, 1024.0f + by / 2, 520.0f, 12);
+            m_screen->seconds(1.5f);  // until the row comes to rest
+        }
+        ADD_FAILURE() << "the row did not bring the node into view";
     }
     void tapOn(engine::Node& node) {
         const engine::Vec2 at = centreOf(node);
