@@ -1,5 +1,5 @@
 // contentgen: draws the game's pictures at every resolution class and synthesises its sounds.
-//   contentgen --out DIR [--level LEVEL_DIR]...
+//   contentgen --out DIR [--data DATA_DIR] [--level LEVEL_DIR]...
 //   contentgen --gallery DIR    (only the samples gallery's pictures)
 #include <cstring>
 #include <iostream>
@@ -22,16 +22,19 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
             options.outputDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--data") == 0 && hasValue) {
+            options.dataDir = argv[++i];
         } else if (std::strcmp(argv[i], "--level") == 0 && hasValue) {
             options.levelDirs.emplace_back(argv[++i]);
         } else {
-            std::cerr << "contentgen: unknown argument \"" << argv[i]
-                      << "\"\nusage: contentgen --out DIR [--level LEVEL_DIR]...\n";
+            std::cerr
+                << "contentgen: unknown argument \"" << argv[i]
+                << "\"\nusage: contentgen --out DIR [--data DATA_DIR] [--level LEVEL_DIR]...\n";
             return 2;
         }
     }
     if (options.outputDir.empty()) {
-        std::cerr << "usage: contentgen --out DIR [--level LEVEL_DIR]...\n";
+        std::cerr << "usage: contentgen --out DIR [--data DATA_DIR] [--level LEVEL_DIR]...\n";
         return 2;
     }
     contentgen::GeneratorResult result = contentgen::generateContent(options);
