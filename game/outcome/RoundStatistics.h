@@ -29,7 +29,17 @@ struct RoundStatistics {
     double freeSpinWinPerBetSum = 0.0;
     WinSizeCounts freeSpinWinSizes{};
 
+    // The round's win by where it came from, in bets: the paid spin's reels, the free spins'
+    // reels and the bonus games.
+    enum Part : std::size_t { PAID_SPIN_REELS = 0, FREE_SPINS = 1, BONUS_GAMES = 2, PARTS = 3 };
+    std::array<double, PARTS> partSum{};
+    std::array<double, PARTS> partSumOfSquares{};
+
     void add(double winPerBet);
+    void addParts(double paidSpinReels, double freeSpins, double bonusGames);
+    double partMean(Part part) const;
+    // Half width of the interval of a part's mean at `confidence`, in bets.
+    double partHalfWidth(Part part, double confidence) const;
     void addFreeSpinRound(long long spins, double winPerBet);
     void merge(const RoundStatistics& other);
 
