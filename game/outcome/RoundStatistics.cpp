@@ -39,8 +39,10 @@ void RoundStatistics::addFreeSpinRound(long long spins, double winPerBet) {
     freeSpinWinSizes[winSizeBin(winPerBet)] += 1;
 }
 
-void RoundStatistics::addParts(double paidSpinReels, double freeSpins, double bonusGames) {
-    const double parts[PARTS] = {paidSpinReels, freeSpins, bonusGames};
+void RoundStatistics::addParts(double paidSpinLines, double paidSpinScatter, double freeSpins,
+                               double bonusGames) {
+    const double parts[PARTS] = {paidSpinLines + paidSpinScatter, paidSpinLines, paidSpinScatter,
+                                 freeSpins, bonusGames};
     for (std::size_t i = 0; i < PARTS; ++i) {
         partSum[i] += parts[i];
         partSumOfSquares[i] += parts[i] * parts[i];

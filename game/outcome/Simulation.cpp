@@ -91,6 +91,7 @@ public:
         long long freeSpins = 0;
         long long freeSpinWin = 0;
         long long paidSpinReels = 0;
+        long long paidSpinLines = 0;
         long long freeSpinReels = 0;
         long long bonusWin = 0;
         do {
@@ -104,6 +105,7 @@ public:
             bonusWin += m_lastBonusWin;
             if (paid) {
                 paidSpinReels += spinWin - m_lastBonusWin;
+                paidSpinLines += m_result.storage.getCurrentSpinLineWinCredits();
             } else {
                 ++freeSpins;
                 freeSpinWin += spinWin;
@@ -120,7 +122,8 @@ public:
         m_result.paidSpins += 1;
         if (bet > 0) {
             const double b = static_cast<double>(bet);
-            m_result.rounds.addParts(static_cast<double>(paidSpinReels) / b,
+            m_result.rounds.addParts(static_cast<double>(paidSpinLines) / b,
+                                     static_cast<double>(paidSpinReels - paidSpinLines) / b,
                                      static_cast<double>(freeSpinReels) / b,
                                      static_cast<double>(bonusWin) / b);
             if (freeSpins > 0) {

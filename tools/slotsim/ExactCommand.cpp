@@ -482,9 +482,8 @@ int runExact(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "slotsim exact: warning: simulation: " << warning << "\n";
     }
     const RoundStatistics& rounds = report.simulation.rounds;
-    auto simulated = [&](RoundStatistics::Part part, double share) {
-        return Figure{rounds.partMean(part) * share,
-                      rounds.partHalfWidth(part, kConfidence) * share,
+    auto simulated = [&](RoundStatistics::Part part) {
+        return Figure{rounds.partMean(part), rounds.partHalfWidth(part, kConfidence),
                       Logger::formatWithCommas(report.simulation.paidSpins) + " paid spins"};
     };
 
@@ -492,31 +491,13 @@ int runExact(const std::vector<std::string>& args, std::ostream& out, std::ostre
         report.baseLines = exactFigure(machine.baseLines);
         report.scatter = exactFigure(machine.baseScatter);
     } else {
-        // The paid spin's reels as simulated, split by the pay-table hits of the base game.
-        double lineCoins = 0.0;
-        double otherCoins = 0.0;
-        const auto& hits =
-            report.simulation.storage.getOutputDataPerMode(GameMode::Default).tileWinResults;
-        for (const SlotTile& tile : level.tiles.at(GameMode::Default)) {
-            auto found = hits.find(tile.id);
-            if (found == hits.end() || !tile.winRule) {
-                continue;
-            }
-            double coins = 0.0;
-            for (const auto& [count, result] : found->second) {
-                coins += static_cast<double>(result.credits);
-            }
-            (tile.winRule->asLineRule() ? lineCoins : otherCoins) += coins;
-        }
-        const double all = lineCoins + otherCoins;
-        const double lineShare = all > 0.0 ? lineCoins / all : 1.0;
-        report.baseLines = simulated(RoundStatistics::PAID_SPIN_REELS, lineShare);
-        report.scatter = simulated(RoundStatistics::PAID_SPIN_REELS, 1.0 - lineShare);
+        report.baseLines = simulated(RoundStatistics::PAID_SPIN_LINES);
+        report.scatter = simulated(RoundStatistics::PAID_SPIN_SCATTER);
     }
     if (machine.freeSpinsComputed) {
         report.freeSpins = exactFigure(machine.freeSpinReturn);
     } else {
-        report.freeSpins = simulated(RoundStatistics::FREE_SPINS, 1.0);
+        report.freeSpins = simulated(RoundStatistics::FREE_SPINS);
     }
     if (machine.baseComputed) {
         Figure bonus = exactFigure(0.0);
@@ -538,7 +519,7 @@ int runExact(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         report.bonusGames = bonus;
     } else {
-        report.bonusGames = simulated(RoundStatistics::BONUS_GAMES, 1.0);
+        report.bonusGames = simulated(RoundStatistics::BONUS_GAMES);
     }
     if (machine.baseComputed) {
         report.total = sum({report.baseLines, report.scatter, report.freeSpins, report.bonusGames});
