@@ -90,6 +90,10 @@ public:
         long long spins = 0;
         long long freeSpins = 0;
         long long freeSpinWin = 0;
+        long long paidSpinReels = 0;
+        long long paidSpinLines = 0;
+        long long freeSpinReels = 0;
+        long long bonusWin = 0;
         do {
             int rubies = 0;
             const bool paid = m_modes.getCurrentGameMode() != GameMode::FreeSpin;
@@ -98,9 +102,14 @@ public:
             }
             const long long spinWin = spinOnce(bet, rubies);
             win += spinWin;
-            if (!paid) {
+            bonusWin += m_lastBonusWin;
+            if (paid) {
+                paidSpinReels += spinWin - m_lastBonusWin;
+                paidSpinLines += m_result.storage.getCurrentSpinLineWinCredits();
+            } else {
                 ++freeSpins;
                 freeSpinWin += spinWin;
+                freeSpinReels += spinWin - m_lastBonusWin;
             }
             earnExperience(bet, rubies, spinWin, player);
             ++spins;
@@ -111,9 +120,15 @@ public:
                                         " spins; the free spins of this machine may never end");
         }
         m_result.paidSpins += 1;
-        if (freeSpins > 0 && bet > 0) {
-            m_result.rounds.addFreeSpinRound(
-                freeSpins, static_cast<double>(freeSpinWin) / static_cast<double>(bet));
+        if (bet > 0) {
+            const double b = static_cast<double>(bet);
+            m_result.rounds.addParts(static_cast<double>(paidSpinLines) / b,
+                                     static_cast<double>(paidSpinReels - paidSpinLines) / b,
+                                     static_cast<double>(freeSpinReels) / b,
+                                     static_cast<double>(bonusWin) / b);
+            if (freeSpins > 0) {
+                m_result.rounds.addFreeSpinRound(freeSpins, static_cast<double>(freeSpinWin) / b);
+            }
         }
         return win;
     }
@@ -127,6 +142,7 @@ private:
         long long bonusWin = 0;
         const std::vector<TriggerTransition>& fired =
             m_spinner.getTriggerDetector().getTriggerTransitions();
+        m_lastBonusWin = 0;
         if (leavesModeUnchanged(fired)) {
             return closeSpin(0);
         }
@@ -153,6 +169,7 @@ private:
             // As after a bonus game in the game: end it and take the next pending transition.
             updated = m_modes.updateGameMode({});
         }
+        m_lastBonusWin = bonusWin;
         return closeSpin(bonusWin);
     }
 
@@ -237,6 +254,7 @@ private:
     long long m_xpBet = -1;
     long long m_xpPerSpin = 0;
     bool m_warnedUnknownBonus = false;
+    long long m_lastBonusWin = 0;  // coins the last spin's bonus games paid
     engine::EventDispatcher m_dispatcher;
     GameModeManager m_modes;
     Spinner m_spinner;

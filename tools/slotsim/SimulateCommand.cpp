@@ -16,6 +16,7 @@
 #include "game/slot/LevelManager.h"
 #include "tools/slotsim/CommandLine.h"
 #include "tools/slotsim/LevelFolder.h"
+#include "tools/slotsim/ParSheet.h"
 
 namespace slotsim {
 
@@ -53,6 +54,11 @@ from DIR when it has them) are played to the end of the paid spin that started t
   --json FILE         write a machine-readable summary: rtp with its 95% confidence
                       interval, hit frequency, spins, bets, wins, triggers and per-mode figures
   --plot FILE.svg     draw the distribution of win per bet (log scale) and the running RTP
+  --par FILE.json     write a PAR sheet: FILE.json and a readable FILE.html beside it with
+                      the return by feature and per pay-table row, the hit frequencies, the
+                      free-spin rounds, the bonus games, the win sizes, the volatility and the
+                      return's intervals, the exact figures beside them where the machine
+                      allows (see slotsim exact), and the plot (not with --runs-to-zero)
   --help              this text
 
 Progress (spins, spins per second, running RTP) goes to standard error on a terminal.
@@ -76,17 +82,18 @@ struct SimulateOptions {
     std::string reportPath;
     std::string jsonPath;
     std::string plotPath;
+    std::string parPath;
     bool help = false;
 };
 
 // Errors are one line, prefixed with the command.
 std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args,
                                             std::string& error) {
-    ParsedArguments parsed =
-        parseArguments(args,
-                       {"--level", "--settings", "--spins", "--bet", "--runs-to-zero", "--seed",
-                        "--threads", "--chunk", "--precision", "--report", "--json", "--plot"},
-                       {"--auto-max-bet", "--help", "-h"});
+    ParsedArguments parsed = parseArguments(
+        args,
+        {"--level", "--settings", "--spins", "--bet", "--runs-to-zero", "--seed", "--threads",
+         "--chunk", "--precision", "--report", "--json", "--plot", "--par"},
+        {"--auto-max-bet", "--help", "-h"});
     if (!parsed.error.empty()) {
         error = parsed.error;
         return std::nullopt;
@@ -120,6 +127,8 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
             options.reportPath = value;
         } else if (name == "--json") {
             options.jsonPath = value;
+        } else if (name == "--par") {
+            options.parPath = value;
         } else if (name == "--plot") {
             if (value.size() < 4 || value.compare(value.size() - 4, 4, ".svg") != 0) {
                 error =
@@ -166,6 +175,10 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
     }
     if (options.bet && options.autoMaxBet) {
         error = "--bet and --auto-max-bet exclude each other; give one";
+        return std::nullopt;
+    }
+    if (!options.parPath.empty() && options.runsToZero.value_or(0) > 0) {
+        error = "--par describes one long run; it cannot be combined with --runs-to-zero";
         return std::nullopt;
     }
     if (options.levelDir.empty() || options.settingsPath.empty()) {
@@ -342,10 +355,18 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
                                          request.chunkSpins, request.bet,  request.autoMaxBet};
         write(options->jsonPath, simulationSummaryJson(result, context));
     }
+    const std::string plotTitle =
+        "slotsim " + options->levelDir + ", seed " + std::to_string(request.seed);
     if (!options->plotPath.empty()) {
-        write(options->plotPath,
-              simulationPlotSvg(result, "slotsim " + options->levelDir + ", seed " +
-                                            std::to_string(request.seed)));
+        write(options->plotPath, simulationPlotSvg(result, plotTitle));
+    }
+    if (!options->parPath.empty()) {
+        const ParSheet sheet =
+            buildParSheet(result, level, computeExactMachine(level), options->levelDir,
+                          request.seed, request.autoMaxBet ? 0 : request.bet);
+        const auto [jsonPath, htmlPath] = parSheetPaths(options->parPath);
+        write(jsonPath, parSheetJson(sheet));
+        write(htmlPath, parSheetHtml(sheet, simulationPlotSvg(result, plotTitle)));
     }
     return status;
 }
