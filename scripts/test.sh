@@ -6,11 +6,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
 
-# The golden spin hashes (level0's spinner and every packaged machine's game spins) must hold
-# in the optimised build too, not only under the sanitizers.
-cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DSLOTS_BUILD_BENCH=OFF
-cmake --build "$root/build-release" --parallel "$jobs" --target slot_tests
-ctest --test-dir "$root/build-release" --output-on-failure -R 'SpinnerGolden|PackagedLevelGolden'
+# Every test runs twice: in the optimised build (faults that show only in optimised code, and
+# the golden spin hashes as shipped) and under the address and undefined-behaviour sanitizers.
+"$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DSLOTS_BUILD_BENCH=OFF
+(cd "$root/build-release" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
 cd "$root/build-asan"

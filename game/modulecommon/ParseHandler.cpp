@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/value/ValueJson.h"
@@ -130,7 +131,35 @@ void ParseHandler::performPutRequest(const std::string& path, const std::string&
 }
 
 void ParseHandler::getParseClassData(const std::string& className, iParseHandler* handler) {
-    performGetRequest("classes/" + className, className, handler);
+    RequestContext context;
+    context.tag = className;
+    context.handler = handler;
+    context.classRead = true;
+    context.className = className;
+    getInstance()->sendClassPage(std::move(context));
+}
+
+void ParseHandler::setClassPageSize(int rows) {
+    getInstance()->m_classPageSize = std::max(1, rows);
+}
+
+void ParseHandler::sendClassPage(RequestContext context) {
+    std::string path = "classes/" + context.className + "?limit=" + std::to_string(m_classPageSize);
+    if (context.skip > 0) {
+        path += "&skip=" + std::to_string(context.skip);
+    }
+    if (!m_client || m_restRoot.empty()) {
+        if (context.handler) {
+            context.handler->parseDataRetrievedFailed(
+                formatFailure(NOT_CONFIGURED_ERROR, context.tag));
+        }
+        return;
+    }
+    const std::uint64_t id = nextContextId();
+    context.address = m_restRoot + path;
+    const std::string tag = context.tag;
+    m_contexts[id] = std::move(context);
+    dispatch(id, path, engine::HttpMethod::Get, {}, tag);
 }
 
 void ParseHandler::forgetHandler(iParseHandler* handler) {
@@ -186,11 +215,19 @@ void ParseHandler::send(engine::HttpMethod type, const std::string& path, const 
         return;
     }
     const std::uint64_t id = nextContextId();
-    m_contexts[id] = RequestContext{tag, handler, address};
+    RequestContext context;
+    context.tag = tag;
+    context.handler = handler;
+    context.address = address;
+    m_contexts[id] = std::move(context);
+    dispatch(id, path, type, body, tag);
+}
 
+void ParseHandler::dispatch(std::uint64_t id, const std::string& path, engine::HttpMethod type,
+                            const std::string& body, const std::string& tag) {
     engine::HttpRequest request;
     request.method = type;
-    request.url = address;
+    request.url = m_restRoot + path;
     request.headers = m_headers;
     if (type == engine::HttpMethod::Post || type == engine::HttpMethod::Put) {
         request.body = body;
@@ -208,7 +245,7 @@ void ParseHandler::requestCompleted(std::uint64_t contextId, const engine::HttpR
     if (found == m_contexts.end()) {
         return;
     }
-    const RequestContext context = std::move(found->second);
+    RequestContext context = std::move(found->second);
     m_contexts.erase(found);
     if (!context.handler) {
         return;
@@ -235,5 +272,27 @@ void ParseHandler::requestCompleted(std::uint64_t contextId, const engine::HttpR
         context.handler->parseDataRetrievedFailed(formatFailure(INVALID_JSON_ERROR, context.tag));
         return;
     }
-    context.handler->parseDataRetrievedSuccess(context.tag, CommonModuleUtils::parse(*value));
+    if (!context.classRead) {
+        context.handler->parseDataRetrievedSuccess(context.tag, CommonModuleUtils::parse(*value));
+        return;
+    }
+    // A page of a whole-class read: gather its rows; a full page means there may be more.
+    const engine::ValueMap& page = value->asValueMap();
+    const auto results = page.find("results");
+    if (results == page.end() || results->second.getType() != engine::Value::Type::Vector) {
+        // Not a row list: the module's own reader reports what it got.
+        context.handler->parseDataRetrievedSuccess(context.tag, CommonModuleUtils::parse(*value));
+        return;
+    }
+    const engine::ValueVector& rows = results->second.asValueVector();
+    context.rows.insert(context.rows.end(), rows.begin(), rows.end());
+    if (static_cast<int>(rows.size()) >= m_classPageSize) {
+        context.skip += m_classPageSize;
+        sendClassPage(std::move(context));
+        return;
+    }
+    engine::ValueMap all;
+    all["results"] = engine::Value(std::move(context.rows));
+    context.handler->parseDataRetrievedSuccess(
+        context.tag, CommonModuleUtils::parse(engine::Value(std::move(all))));
 }

@@ -57,8 +57,13 @@ public:
                                    const std::string& tag, iParseHandler* handler);
     static void performPutRequest(const std::string& path, const std::string& body,
                                   const std::string& tag, iParseHandler* handler);
-    // GET "classes/<className>", tagged with the class name.
+    // GET "classes/<className>", tagged with the class name: every row of the class, read in
+    // pages of CLASS_PAGE_SIZE rows (the server stops at 100 rows a request without a limit)
+    // and answered once as {"results": [all rows]}. A failed page fails the whole read.
+    static constexpr int CLASS_PAGE_SIZE = 1000;
     static void getParseClassData(const std::string& className, iParseHandler* handler);
+    // Rows a page of a whole-class read asks for (tests use small pages); 1 at the least.
+    static void setClassPageSize(int rows);
 
     // A handler that goes away before its answers arrive: they are dropped.
     static void forgetHandler(iParseHandler* handler);
@@ -74,15 +79,26 @@ private:
         std::string tag;
         iParseHandler* handler = nullptr;
         std::string address;  // for log lines: no keys in it
+        // A whole-class read: the class, the rows of the pages answered so far, and the
+        // number of rows asked to skip by this request.
+        bool classRead = false;
+        std::string className;
+        engine::ValueVector rows;
+        int skip = 0;
     };
 
     void send(engine::HttpMethod type, const std::string& path, const std::string& body,
               const std::string& tag, iParseHandler* handler);
+    // Sends one page of a whole-class read; the context carries the rows gathered so far.
+    void sendClassPage(RequestContext context);
+    void dispatch(std::uint64_t id, const std::string& path, engine::HttpMethod type,
+                  const std::string& body, const std::string& tag);
     void requestCompleted(std::uint64_t contextId, const engine::HttpResponse& response);
 
     engine::HttpClient* m_client = nullptr;
     std::string m_restRoot;
     std::vector<std::string> m_headers;
     bool m_initialized = false;
+    int m_classPageSize = CLASS_PAGE_SIZE;
     std::map<std::uint64_t, RequestContext> m_contexts;
 };

@@ -87,6 +87,8 @@ public:
     long long playRound(long long bet, PlayerProgressManager* player) {
         long long win = 0;
         long long spins = 0;
+        long long freeSpins = 0;
+        long long freeSpinWin = 0;
         do {
             int rubies = 0;
             const bool paid = m_modes.getCurrentGameMode() != GameMode::FreeSpin;
@@ -95,6 +97,10 @@ public:
             }
             const long long spinWin = spinOnce(bet, rubies);
             win += spinWin;
+            if (!paid) {
+                ++freeSpins;
+                freeSpinWin += spinWin;
+            }
             earnExperience(bet, rubies, spinWin, player);
             ++spins;
         } while (m_modes.getCurrentGameMode() == GameMode::FreeSpin &&
@@ -109,6 +115,10 @@ public:
             }
         }
         m_result.paidSpins += 1;
+        if (freeSpins > 0 && bet > 0) {
+            m_result.rounds.addFreeSpinRound(
+                freeSpins, static_cast<double>(freeSpinWin) / static_cast<double>(bet));
+        }
         return win;
     }
 
@@ -311,16 +321,6 @@ std::unique_ptr<PlayerProgressManager> replayPlayer(const GameSettingsManager& s
 }
 
 }  // namespace
-
-double RoundStatistics::rtpHalfWidth95() const {
-    if (rounds < 2) {
-        return INFINITY;
-    }
-    const double n = static_cast<double>(rounds);
-    const double mean = sum / n;
-    const double variance = std::max(0.0, (sumOfSquares - n * mean * mean) / (n - 1.0));
-    return 1.96 * std::sqrt(variance / n) * 100.0;
-}
 
 std::uint32_t chunkSeed(std::uint32_t seed, long long chunk, int stream) {
     const std::uint64_t mixed = splitMix64(

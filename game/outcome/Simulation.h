@@ -8,6 +8,7 @@
 
 #include "game/economy/GameSettingsManager.h"
 #include "game/economy/PlayerProgressManager.h"
+#include "game/outcome/RoundStatistics.h"
 #include "game/outcome/SimulatorMultipleRunOutcomeStorage.h"
 #include "game/outcome/SimulatorOutcomeStorage.h"
 #include "game/slot/LevelData.h"
@@ -53,26 +54,6 @@ struct SimulationProgress {
 struct RunningRtpPoint {
     long long paidSpins = 0;
     double rtp = 0.0;
-};
-
-// Per paid round (a paid spin and everything it leads to): win divided by bet.
-struct RoundStatistics {
-    long long rounds = 0;
-    double sum = 0.0;
-    double sumOfSquares = 0.0;
-
-    void add(double winPerBet) {
-        rounds += 1;
-        sum += winPerBet;
-        sumOfSquares += winPerBet * winPerBet;
-    }
-    void merge(const RoundStatistics& other) {
-        rounds += other.rounds;
-        sum += other.sum;
-        sumOfSquares += other.sumOfSquares;
-    }
-    // Half width of the 95% confidence interval of the RTP, in percentage points.
-    double rtpHalfWidth95() const;
 };
 
 struct SimulationResult {

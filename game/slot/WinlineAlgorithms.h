@@ -156,8 +156,10 @@ inline bool LineCells::mayHold(std::size_t line, const SlotTile* tile) const {
 }
 
 // Counts matches of a tile along one winline. count() is the hot path (no positions);
-// collectPositions() lists the matching cells, as getMatchCount() does for callers that want
-// them afterwards. All const, so a level definition can serve several simulation threads.
+// collectPositions() and match() list the matching cells into the caller's vector. These are
+// const and keep no state, so the algorithms of one level definition can serve several
+// simulation threads. getMatchCount() is not: it keeps the positions in the object for
+// getTilePositions(), for a caller that owns the algorithm alone.
 class IWinlineAlgorithm {
 public:
     // Where a match has to start, which tells the detector which tiles a line can pay.
@@ -228,7 +230,8 @@ public:
     }
 };
 
-// Counts every cell holding the tile itself; wilds do not substitute.
+// Counts every cell holding the tile itself; wilds do not substitute. match() and count() are
+// const; getMatchCount() keeps the positions in the object, as above.
 class ScatterAlgorithm {
 public:
     int match(const SlotTile* tile, const SlotGrid& grid,

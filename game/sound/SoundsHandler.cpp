@@ -18,7 +18,7 @@ const std::map<std::string, sAudioFormat> SoundsHandler::s_PlatformsAudioFormats
     {"default", {{".ogg", ".wav"}, {".ogg", ".wav"}}},
 };
 
-std::unique_ptr<SoundsHandler> SoundsHandler::s_instance;
+SoundsHandler* SoundsHandler::s_instance = nullptr;
 
 namespace {
 
@@ -32,14 +32,14 @@ SoundsHandler& SoundsHandler::getInstance() {
     if (!s_instance) {
         auto storage =
             std::make_shared<UserDefaultsDataStorageManager>(engine::KeyValueStore::getInstance());
-        s_instance =
-            std::make_unique<SoundsHandler>(nullptr, engine::FileUtils::getInstance(), storage);
+        s_instance = new SoundsHandler(nullptr, engine::FileUtils::getInstance(), storage);
     }
     return *s_instance;
 }
 
 void SoundsHandler::destroyInstance() {
-    s_instance.reset();
+    delete s_instance;
+    s_instance = nullptr;
 }
 
 void SoundsHandler::initialize() {

@@ -121,7 +121,9 @@ private:
     float _readVolume(const char* key) const;
     void backupSettings();
 
-    static std::unique_ptr<SoundsHandler> s_instance;
+    // Created on first use and destroyed only by destroyInstance(): never by the exit handlers,
+    // since its destructor talks to the player, which may already be gone by then.
+    static SoundsHandler* s_instance;
 
     engine::IAudioEngine& audio() const;
 

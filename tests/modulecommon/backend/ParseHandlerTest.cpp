@@ -59,7 +59,7 @@ TEST_F(ParseHandlerTest, ClassReadCarriesTheHeadersInOrderAndAnswersWithTheClass
     const auto requests = m_server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
-    EXPECT_EQ(requests[0].target, "/1/classes/Levels");
+    EXPECT_EQ(requests[0].target, "/1/classes/Levels?limit=1000");
     EXPECT_EQ(requests[0].headers.at("content-type"), "application/json");
     EXPECT_EQ(requests[0].headers.at("x-parse-application-id"), "app-id");
     EXPECT_EQ(requests[0].headers.at("x-parse-rest-api-key"), REST_KEY);

@@ -98,21 +98,29 @@ bool replaceClassRows(const ParseServerSettings& server, const std::string& clas
         return false;
     };
     const std::string route = "classes/" + className;
-    const auto listed = masterKeyRequest(server, engine::HttpMethod::Get, route);
-    if (!listed.succeeded) {
-        return fail("GET " + route, listed);
-    }
-    rapidjson::Document document;
-    document.Parse(listed.body.c_str());
-    if (!document.IsObject() || !document.HasMember("results") || !document["results"].IsArray()) {
-        return fail("GET " + route + " (no \"results\" array)", listed);
-    }
-    for (const auto& row : document["results"].GetArray()) {
-        if (row.IsObject() && row.HasMember("objectId") && row["objectId"].IsString()) {
-            const std::string rowRoute = route + "/" + row["objectId"].GetString();
-            const auto deleted = masterKeyRequest(server, engine::HttpMethod::Delete, rowRoute);
-            if (!deleted.succeeded) {
-                return fail("DELETE " + rowRoute, deleted);
+    // Deletes page by page: the server answers at most 100 rows a request unless asked more.
+    for (;;) {
+        const std::string listRoute = route + "?limit=1000";
+        const auto listed = masterKeyRequest(server, engine::HttpMethod::Get, listRoute);
+        if (!listed.succeeded) {
+            return fail("GET " + listRoute, listed);
+        }
+        rapidjson::Document document;
+        document.Parse(listed.body.c_str());
+        if (!document.IsObject() || !document.HasMember("results") ||
+            !document["results"].IsArray()) {
+            return fail("GET " + listRoute + " (no \"results\" array)", listed);
+        }
+        if (document["results"].Empty()) {
+            break;
+        }
+        for (const auto& row : document["results"].GetArray()) {
+            if (row.IsObject() && row.HasMember("objectId") && row["objectId"].IsString()) {
+                const std::string rowRoute = route + "/" + row["objectId"].GetString();
+                const auto deleted = masterKeyRequest(server, engine::HttpMethod::Delete, rowRoute);
+                if (!deleted.succeeded) {
+                    return fail("DELETE " + rowRoute, deleted);
+                }
             }
         }
     }
