@@ -106,6 +106,15 @@ UpdatedTransitions GameModeManager::updateGameMode(
     return result;
 }
 
+void GameModeManager::endRound() {
+    m_pendingTransitions.clear();
+    m_transitionStack.clear();
+    m_transitionStack.push_back(baseTransition());
+    m_freeSpinsLeft = 0;
+    configGameModeData(GameMode::Default);
+    m_eventDispatcher.dispatchCustomEvent(events::UPDATE_FREE_SPIN_COUNT, this);
+}
+
 std::string GameModeManager::getBonusGameName() const {
     const TriggerTransition& current = m_transitionStack.back();
     return current.actionProperties ? current.actionProperties->bonusGame : std::string();
