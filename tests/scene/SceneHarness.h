@@ -11,6 +11,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Button.h"
 #include "game/app/ContentLocator.h"
 #include "game/app/GameLoop.h"
 #include "game/app/SlotsApplication.h"
