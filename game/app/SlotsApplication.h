@@ -67,6 +67,7 @@ public:
 
 private:
     void setUpContentPaths();
+    void startServices();
     void addObservers();
     void releaseScenes();
 
