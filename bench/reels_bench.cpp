@@ -14,19 +14,20 @@ namespace {
 using reels_test::FRAME;
 using reels_test::ReelsStage;
 
-void addHud(ReelsStage& stage) {
+bool addHud(ReelsStage& stage) {
     engine::LayoutFile hud = engine::LayoutLoader::load("HUDLayer.csb");
     if (hud.ok) {
         hud.root->setContentSize(engine::Size(reels_test::DESIGN_WIDTH, reels_test::DESIGN_HEIGHT));
         engine::doLayout(hud.root.get());
         stage.scene->addChild(hud.root, 1);
     }
+    return hud.ok;
 }
 
 void BM_ReelsSpinningFrame(benchmark::State& state) {
     ReelsStage stage(0);
     std::unique_ptr<engine::PlatformView> view = bench::headlessPhone(stage.director);
-    addHud(stage);
+    state.counters["hud"] = addHud(stage) ? 1.0 : 0.0;
     RandomNumberGenerator::seed(5);
     stage.startSpin();
     stage.step(0.5f);
@@ -46,7 +47,7 @@ BENCHMARK(BM_ReelsSpinningFrame)->Unit(benchmark::kMillisecond);
 void BM_ReelsWinPresentationFrame(benchmark::State& state) {
     ReelsStage stage(0);
     std::unique_ptr<engine::PlatformView> view = bench::headlessPhone(stage.director);
-    addHud(stage);
+    state.counters["hud"] = addHud(stage) ? 1.0 : 0.0;
     RandomNumberGenerator::seed(11);
     const WinData* win = nullptr;
     for (int i = 0; i < 400 && win == nullptr; ++i) {
