@@ -9,3 +9,7 @@ foreach(screen_tests popup_templates_tests hud_tests)
         add_dependencies(${screen_tests} generated_content)
     endif()
 endforeach()
+# The game's sound set, once it is part of the build.
+if(TARGET hud_tests AND TARGET game_sound_set)
+    target_link_libraries(hud_tests PRIVATE game_sound_set game_level_assets game_win_animations)
+endif()

@@ -289,6 +289,15 @@ TEST_F(PopupTemplatesTest, TheLimitedTimeOfferTellsWhichButtonEndedIt) {
         EXPECT_EQ(heard, std::vector<LimitedTimePopupButtonType>{expected});
         EXPECT_EQ(popup->getParent(), nullptr);
     }
+    // The back key is its close button.
+    std::vector<LimitedTimePopupButtonType> heard;
+    engine::RefPtr<GameModeLimitedTimePopup> offer = TemplatePopup::createLimitedTimePopup(
+        "L", "D", "1", "B", [&heard](LimitedTimePopupButtonType type) { heard.push_back(type); });
+    screen.popupLayer->addChild(offer);
+    screen.backKey();
+    EXPECT_EQ(heard, std::vector<LimitedTimePopupButtonType>{LimitedTimePopupButtonType::Close});
+    EXPECT_EQ(offer->getParent(), nullptr);
+
     // Without a callback a press still closes it.
     engine::RefPtr<GameModeLimitedTimePopup> bare =
         TemplatePopup::createLimitedTimePopup("L", "D", "1", "B", nullptr);
