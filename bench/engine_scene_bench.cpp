@@ -93,6 +93,22 @@ void BM_CustomEventPostTo10Listeners(benchmark::State& state) {
 }
 BENCHMARK(BM_CustomEventPostTo10Listeners);
 
+// The free-spin count update every mode update posts, while only the mode change is heard (as
+// in a simulation run): the bus answers "nobody listens" without hashing the name.
+void BM_CustomEventPostNobodyHears(benchmark::State& state) {
+    engine::EventDispatcher dispatcher;
+    dispatcher.addCustomEventListener(
+        "GAME_MODE_CHANGED_EVENT", [](engine::EventCustom&) {}, 1);
+    dispatcher.addCustomEventListener(
+        "PLAYER_CREDITS_UPDATED", [](engine::EventCustom&) {}, 1);
+    const std::string name = "UPDATE_FREE_SPIN_COUNT";
+    for (auto _ : state) {
+        dispatcher.dispatchCustomEvent(name, nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CustomEventPostNobodyHears);
+
 // A touch down and up on a screen of 100 node-bound listeners, each asking whether it was hit.
 void BM_TouchBeganEndedOver100Buttons(benchmark::State& state) {
     engine::Director director;

@@ -7,11 +7,28 @@ namespace engine {
 
 // --- custom events -----------------------------------------------------------------------
 
+std::uint64_t EventDispatcher::nameSignature(const std::string& eventName) {
+    const std::size_t size = eventName.size();
+    const unsigned middle = size == 0 ? 0u : static_cast<unsigned char>(eventName[size / 2]);
+    return std::uint64_t{1} << ((size * 7u + middle) & 63u);
+}
+
+void EventDispatcher::rebuildListenedNames() {
+    m_listenedNames = 0;
+    for (const auto& entry : m_listeners) {
+        m_listenedNames |= nameSignature(entry.first);
+    }
+    for (const auto& pending : m_pendingAdditions) {
+        m_listenedNames |= nameSignature(pending.eventName);
+    }
+}
+
 ListenerId EventDispatcher::addCustomEventListener(const std::string& eventName,
                                                    CustomCallback callback, int fixedPriority) {
     Listener listener{m_nextId++, fixedPriority, std::move(callback), false, nullptr};
     const ListenerId id = listener.id;
     m_eventNameById.emplace(id, eventName);
+    m_listenedNames |= nameSignature(eventName);
     if (m_dispatchDepth > 0) {
         // Inserting now would shift the indices a running dispatch is walking.
         m_pendingAdditions.push_back({eventName, std::move(listener)});
@@ -93,6 +110,7 @@ void EventDispatcher::removeEventListener(ListenerId id) {
         listeners.erase(it);
         if (listeners.empty()) {
             m_listeners.erase(found);
+            rebuildListenedNames();
         }
     }
 }
@@ -170,6 +188,9 @@ bool EventDispatcher::isTargetListening(const EventTarget* target) const {
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
+    if ((m_listenedNames & nameSignature(eventName)) == 0) {
+        return;
+    }
     auto found = m_listeners.find(eventName);
     if (found == m_listeners.end()) {
         return;
@@ -193,6 +214,7 @@ void EventDispatcher::flushPendingChanges() {
     // Removed callbacks die only after the lists are consistent (see removeEventListener).
     std::vector<CustomCallback> doomed;
     std::vector<InputListener> doomedInput;
+    bool nameGone = false;
     if (m_hasRemovals) {
         m_hasRemovals = false;
         for (auto it = m_listeners.begin(); it != m_listeners.end();) {
@@ -203,6 +225,7 @@ void EventDispatcher::flushPendingChanges() {
                 }
             }
             std::erase_if(listeners, [](const Listener& l) { return l.removed; });
+            nameGone = nameGone || listeners.empty();
             it = listeners.empty() ? m_listeners.erase(it) : std::next(it);
         }
         for (auto* list : {&m_inputListeners, &m_pendingInputAdditions}) {
@@ -216,6 +239,9 @@ void EventDispatcher::flushPendingChanges() {
     additions.swap(m_pendingAdditions);
     for (auto& addition : additions) {
         insertSorted(m_listeners[addition.eventName], std::move(addition.listener));
+    }
+    if (nameGone) {
+        rebuildListenedNames();
     }
     for (auto& listener : m_pendingInputAdditions) {
         m_inputListeners.push_back(std::move(listener));
@@ -234,9 +260,13 @@ EventDispatcher::~EventDispatcher() {
     m_inputListeners.clear();
     m_pendingInputAdditions.clear();
     m_eventNameById.clear();
+    m_listenedNames = 0;
 }
 
 bool EventDispatcher::hasCustomEventListeners(const std::string& eventName) const {
+    if ((m_listenedNames & nameSignature(eventName)) == 0) {
+        return false;
+    }
     auto found = m_listeners.find(eventName);
     if (found == m_listeners.end()) {
         return false;

@@ -110,6 +110,13 @@ private:
         std::vector<int> claimedTouches;
     };
 
+    // One bit per listened name, from its length and middle character only: a post whose bit
+    // is clear is heard by nobody and returns before the name is hashed. Bits may stay set
+    // for names no longer heard (a cleared bit is never wrong); they are rebuilt when a
+    // name's last listener goes.
+    static std::uint64_t nameSignature(const std::string& eventName);
+    void rebuildListenedNames();
+
     void insertSorted(std::vector<Listener>& listeners, Listener listener);
     void flushPendingChanges();
     bool isTargetListening(const EventTarget* target) const;
@@ -129,6 +136,7 @@ private:
     std::unordered_set<const EventTarget*> m_pausedTargets;
     std::unordered_map<int, Touch> m_touches;
     ListenerId m_nextId = 1;
+    std::uint64_t m_listenedNames = 0;
     int m_dispatchDepth = 0;
     bool m_hasRemovals = false;
 };

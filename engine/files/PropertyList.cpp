@@ -7,6 +7,8 @@
 
 #include <plist/plist.h>
 
+#include "engine/files/PropertyListCheck.h"
+
 namespace engine {
 
 namespace {
@@ -174,6 +176,9 @@ std::optional<Value> parsePropertyList(std::string_view bytes, std::string* erro
     }
     if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
         return failWith("too large for a property list");
+    }
+    if (auto hazard = findPropertyListHazard(bytes, kMaxDepth)) {
+        return failWith(*hazard);
     }
     plist_t raw = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);

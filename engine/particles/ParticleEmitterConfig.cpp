@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace engine {
@@ -29,7 +30,36 @@ public:
             fail(key, "is not a number", it->second.asString());
             return;
         }
+        // A double beyond float's range has no float value; converting it is undefined.
+        if (std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max())) {
+            fail(key, "is too large", it->second.asString());
+            return;
+        }
         target = static_cast<float>(*value);
+    }
+
+    // A whole count in [minimum, maximum], checked as a double before it becomes an int.
+    void count(const char* key, int& target, int minimum, int maximum) {
+        if (failed()) {
+            return;
+        }
+        auto it = m_map.find(key);
+        if (it == m_map.end()) {
+            fail(key, "is missing", "");
+            return;
+        }
+        std::optional<double> value = toNumber(it->second);
+        if (!value || !std::isfinite(*value)) {
+            fail(key, "is not a number", it->second.asString());
+            return;
+        }
+        if (!(*value >= minimum && *value <= maximum)) {
+            fail(key,
+                 "must be between " + std::to_string(minimum) + " and " + std::to_string(maximum),
+                 it->second.asString());
+            return;
+        }
+        target = static_cast<int>(*value);
     }
 
     void required(const char* key, float& target) {
@@ -101,14 +131,7 @@ std::optional<ParticleEmitterConfig> parseParticleEmitter(const ValueMap& map,
                                                           std::string* error) {
     ParticleEmitterConfig config;
     EmitterReader reader(map, file);
-    float maxParticles = 0.0f;
-    reader.required("maxParticles", maxParticles);
-    if (!reader.failed() && (maxParticles < 0.0f || maxParticles > MAX_PARTICLES_PER_EMITTER)) {
-        reader.fail("maxParticles",
-                    "must be between 0 and " + std::to_string(MAX_PARTICLES_PER_EMITTER),
-                    std::to_string(static_cast<long long>(maxParticles)));
-    }
-    config.maxParticles = static_cast<int>(maxParticles);
+    reader.count("maxParticles", config.maxParticles, 0, MAX_PARTICLES_PER_EMITTER);
     reader.required("particleLifespan", config.lifespan);
     reader.atLeast("particleLifespan", config.lifespan, 0.0f);
     reader.number("particleLifespanVariance", config.lifespanVariance);

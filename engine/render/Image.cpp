@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/files/AtomicFile.h"
+#include "engine/render/ImageHeader.h"
 #include "engine/render/sdl2/SurfaceImage.h"
 
 namespace engine {
@@ -17,6 +20,17 @@ void setError(std::string* error, const std::string& message) {
     if (error) {
         *error = message;
     }
+}
+
+bool tooLarge(long long width, long long height, const std::string& name, std::string* error) {
+    if (width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE) {
+        return false;
+    }
+    setError(error, "picture \"" + name + "\" is " + std::to_string(width) + "x" +
+                        std::to_string(height) + " pixels, larger than the " +
+                        std::to_string(MAX_IMAGE_SIDE) + "x" + std::to_string(MAX_IMAGE_SIDE) +
+                        " a picture may have; scale it down or split it");
+    return true;
 }
 
 }  // namespace
@@ -37,7 +51,28 @@ Image Image::filled(int width, int height, std::uint8_t r, std::uint8_t g, std::
 }
 
 std::optional<Image> loadImageFile(const std::string& fullPath, std::string* error) {
-    return imageFromSurface(IMG_Load(fullPath.c_str()), fullPath, error);
+    // Read first so the header's size is checked before SDL_image allocates anything.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fullPath, ec)) {
+        setError(error, "picture \"" + fullPath + "\" is missing or not a file");
+        return std::nullopt;
+    }
+    const auto bytes = std::filesystem::file_size(fullPath, ec);
+    if (ec || bytes > MAX_IMAGE_FILE_BYTES) {
+        setError(error,
+                 "picture \"" + fullPath + "\" " +
+                     (ec ? "cannot be read (" + ec.message() + ")"
+                         : "is " + std::to_string(bytes) + " bytes, more than the " +
+                               std::to_string(MAX_IMAGE_FILE_BYTES) + " a picture file may have"));
+        return std::nullopt;
+    }
+    std::ifstream in(fullPath, std::ios::binary);
+    std::vector<unsigned char> data(static_cast<std::size_t>(bytes));
+    if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<long>(data.size()))) {
+        setError(error, "picture \"" + fullPath + "\" cannot be read");
+        return std::nullopt;
+    }
+    return decodeImage(data, fullPath, error);
 }
 
 std::optional<Image> decodeImage(const std::vector<unsigned char>& bytes, const std::string& name,
@@ -46,8 +81,24 @@ std::optional<Image> decodeImage(const std::vector<unsigned char>& bytes, const 
         setError(error, "picture \"" + name + "\" is empty");
         return std::nullopt;
     }
+    if (bytes.size() > MAX_IMAGE_FILE_BYTES) {
+        setError(error, "picture \"" + name + "\" is " + std::to_string(bytes.size()) +
+                            " bytes, more than the " + std::to_string(MAX_IMAGE_FILE_BYTES) +
+                            " a picture file may have");
+        return std::nullopt;
+    }
+    if (const auto claimed = readImageSize(bytes.data(), bytes.size())) {
+        if (tooLarge(claimed->width, claimed->height, name, error)) {
+            return std::nullopt;
+        }
+    }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return imageFromSurface(IMG_Load_RW(source, 1), name, error);
+    auto image = imageFromSurface(IMG_Load_RW(source, 1), name, error);
+    // Formats without a header we read (TGA) are checked once decoded.
+    if (image && tooLarge(image->width, image->height, name, error)) {
+        return std::nullopt;
+    }
+    return image;
 }
 
 bool saveImagePng(const Image& image, const std::string& fullPath, std::string* error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,8 +22,13 @@ struct Image {
     std::uint8_t* pixel(int x, int y) { return &rgba[(y * width + x) * 4]; }
 };
 
+// Largest picture file read, in bytes.
+inline constexpr std::size_t MAX_IMAGE_FILE_BYTES = 64u * 1024 * 1024;
+
 // PNG, JPEG and the other formats SDL_image reads, from a full path. A missing, unreadable
-// or damaged file gives nothing and a message naming the file.
+// or damaged file gives nothing and a message naming the file, and so does a picture larger
+// than MAX_IMAGE_SIDE (engine/render/ImageHeader.h) on either side, refused from its header
+// before anything is decoded.
 std::optional<Image> loadImageFile(const std::string& fullPath, std::string* error = nullptr);
 // The same from bytes already in memory; `name` is used in the message.
 std::optional<Image> decodeImage(const std::vector<unsigned char>& bytes, const std::string& name,

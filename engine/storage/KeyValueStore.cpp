@@ -53,6 +53,23 @@ void KeyValueStore::load() {
     if (!std::filesystem::exists(m_filePath, ec) && !ec) {
         return;  // first run: nothing stored yet
     }
+    // Anything but a regular file (a folder, a device such as /dev/zero) is not a store this
+    // process wrote; reading one throws or never ends.
+    const bool regular = !ec && std::filesystem::is_regular_file(m_filePath, ec);
+    if (!ec && !regular) {
+        m_writeRefused = true;
+        std::fprintf(stderr,
+                     "KeyValueStore: %s is not a regular file; starting empty, it will not be "
+                     "overwritten (remove or rename it to keep the game's progress)\n",
+                     m_filePath.c_str());
+        return;
+    }
+    const auto size = ec ? 0 : std::filesystem::file_size(m_filePath, ec);
+    if (!ec && size > MAX_FILE_BYTES) {
+        quarantine(m_filePath + ": " + std::to_string(size) + " bytes, more than the " +
+                   std::to_string(MAX_FILE_BYTES) + " a store may hold");
+        return;
+    }
     std::ifstream in(m_filePath, std::ios::binary);
     if (ec || !in) {
         // Present but unreadable (permissions, I/O): writing would destroy what it holds.
@@ -123,7 +140,19 @@ double KeyValueStore::getDoubleForKey(const std::string& key, double defaultValu
 std::string KeyValueStore::getStringForKey(const std::string& key,
                                            const std::string& defaultValue) const {
     auto it = m_values.find(key);
-    return it == m_values.end() ? defaultValue : it->second.asString();
+    if (it == m_values.end()) {
+        return defaultValue;
+    }
+    switch (it->second.getType()) {
+        case Value::Type::Null:
+        case Value::Type::Vector:
+        case Value::Type::Map:
+            // No text form of its own: its JSON text, so a caller sees that something other
+            // than the expected text was stored rather than an empty text that looks unset.
+            return valueToJson(it->second);
+        default:
+            return it->second.asString();
+    }
 }
 
 void KeyValueStore::set(const std::string& key, Value value) {

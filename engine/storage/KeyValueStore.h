@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/value/Value.h"
@@ -9,11 +10,15 @@ namespace engine {
 // The game's persistent key/value store: every setting and the player's progress live here.
 // Values are kept in memory and written with flush(); a flush replaces the file atomically, so
 // after a crash the file holds either the previous or the new state. A damaged file found on
-// load is reported once, moved aside (never overwritten) and the store starts empty.
+// load is reported once, moved aside (never overwritten) and the store starts empty; a path
+// that is not a regular file (a folder) is reported and left alone, and the store then never
+// writes.
 // Main thread only.
 class KeyValueStore {
 public:
     static constexpr const char* FILE_NAME = "UserDefault.json";
+    // A larger file is not one this game wrote; it is moved aside unread.
+    static constexpr std::uintmax_t MAX_FILE_BYTES = 16u * 1024 * 1024;
 
     // Loads `filePath` when it exists; the folder must exist for flush() to succeed.
     explicit KeyValueStore(std::string filePath);
@@ -26,7 +31,7 @@ public:
     static KeyValueStore& getInstance();
 
     // Getters return the default for a missing key and convert a value stored under another
-    // type (the text "12" reads as 12).
+    // type (the text "12" reads as 12); a null, list or map read as a text gives its JSON text.
     bool getBoolForKey(const std::string& key, bool defaultValue) const;
     int getIntegerForKey(const std::string& key, int defaultValue) const;
     float getFloatForKey(const std::string& key, float defaultValue) const;

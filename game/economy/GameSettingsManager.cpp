@@ -48,8 +48,11 @@ int GameSettingsManager::getValidBetCountForLevel(int starLevel) const {
     const std::vector<int>& allowed = m_data.allowedBetsCount;
     const int level = std::max(starLevel, 0);
     const int n = static_cast<int>(allowed.size());
+    if (n == 0) {
+        return 1;  // no allowance loaded: the first rung only
+    }
     if (level < n) {
-        return allowed[level];
+        return std::clamp(allowed[level], 1, MAX_BET_COUNT);
     }
     const float extra = std::ceil(static_cast<float>(level - n + 1) /
                                   static_cast<float>(m_data.betIncrementAfterLevels));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/economy/GameSettingsManager.h"
 #include "game/economy/JsonNumbers.h"
 
 using economy::requireInt64AtLeast;
@@ -21,11 +22,24 @@ GameSettingsData GameSettingsParser::parseGameSettingsData(
 }
 
 void GameSettingsParser::parseCommonData(const JsonNode& root, GameSettingsData& data) const {
-    if (auto credits = requireInt64AtLeast(root["StartCredits"], 0)) {
-        data.startingCredits = *credits;
+    const JsonNode creditsNode = root["StartCredits"];
+    if (auto credits = requireInt64AtLeast(creditsNode, 0)) {
+        if (*credits > MAX_STARTING_CREDITS) {
+            creditsNode.error("must be at most " + std::to_string(MAX_STARTING_CREDITS) +
+                              " (wins on top of it must still fit), found " +
+                              std::to_string(*credits));
+        } else {
+            data.startingCredits = *credits;
+        }
     }
-    if (auto stars = requireIntAtLeast(root["StartingStars"], 0)) {
-        data.startingStars = *stars;
+    const JsonNode starsNode = root["StartingStars"];
+    if (auto stars = requireIntAtLeast(starsNode, 0)) {
+        if (*stars > MAX_STARTING_STARS) {
+            starsNode.error("must be at most " + std::to_string(MAX_STARTING_STARS) + ", found " +
+                            std::to_string(*stars));
+        } else {
+            data.startingStars = *stars;
+        }
     }
     const JsonNode xpNode = root["StartingXp"];
     if (auto xp = xpNode.requireNumber()) {
@@ -47,6 +61,10 @@ void GameSettingsParser::parseValidBetsData(const JsonNode& root, GameSettingsDa
         bool ok = !bets->empty();
         if (!ok) {
             list.error("the bet ladder needs at least one bet");
+        } else if (bets->size() > static_cast<std::size_t>(GameSettingsManager::MAX_BET_COUNT)) {
+            list.error("holds " + std::to_string(bets->size()) + " bets, more than the " +
+                       std::to_string(GameSettingsManager::MAX_BET_COUNT) + " a ladder may have");
+            ok = false;
         }
         for (std::size_t i = 0; ok && i < bets->size(); ++i) {
             const int bet = (*bets)[i];
@@ -86,6 +104,11 @@ void GameSettingsParser::parseAllowedBetsCountData(const JsonNode& root,
             const int count = (*counts)[i];
             if (count < 1) {
                 element.error("every star level needs at least one bet, found " +
+                              std::to_string(count));
+                ok = false;
+            } else if (count > GameSettingsManager::MAX_BET_COUNT) {
+                element.error("must be at most " +
+                              std::to_string(GameSettingsManager::MAX_BET_COUNT) + " bets, found " +
                               std::to_string(count));
                 ok = false;
             } else if (i > 0 && count < (*counts)[i - 1]) {

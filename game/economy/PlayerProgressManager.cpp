@@ -31,10 +31,30 @@ std::optional<T> parseWhole(const std::string& text) {
 
 std::optional<float> parseXp(const std::string& text) {
     auto value = parseWhole<float>(text);
-    if (!value || !std::isfinite(*value) || *value < 0.0f) {
+    if (!value || !std::isfinite(*value) || *value < 0.0f ||
+        *value > PlayerProgressManager::MAX_XP) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<long long> parseCredits(const std::string& text) {
+    auto value = parseWhole<long long>(text);
+    if (!value || *value > PlayerProgressManager::MAX_CREDITS ||
+        *value < -PlayerProgressManager::MAX_CREDITS) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Credits stay within +-MAX_CREDITS whatever is added.
+long long addCredits(long long credits, long long delta) {
+    long long sum = 0;
+    if (__builtin_add_overflow(credits, delta, &sum)) {
+        sum = delta > 0 ? std::numeric_limits<long long>::max()
+                        : std::numeric_limits<long long>::min();
+    }
+    return std::clamp(sum, -PlayerProgressManager::MAX_CREDITS, PlayerProgressManager::MAX_CREDITS);
 }
 
 }  // namespace
@@ -91,17 +111,17 @@ void PlayerProgressManager::configUserFromBackup() {
         return fallback;
     };
 
-    m_currentCredits = readNumber(CREDITS_KEY, m_settings.getStartingCredits(),
-                                  parseWhole<long long>, "a whole number of coins");
-    m_currentXp =
-        readNumber(XP_KEY, m_settings.getStartingXp(), parseXp, "a non-negative experience value");
+    m_currentCredits = readNumber(CREDITS_KEY, m_settings.getStartingCredits(), parseCredits,
+                                  "a whole number of coins");
+    m_currentXp = readNumber(XP_KEY, m_settings.getStartingXp(), parseXp,
+                             "an experience value from 0 to 10^15");
     m_currentStars = readNumber(
         STARS_KEY, m_settings.getStartingStars(),
         [](const std::string& t) {
             auto v = parseWhole<int>(t);
-            return v && *v >= 0 ? v : std::nullopt;
+            return v && *v >= 0 && *v <= MAX_STARS ? v : std::nullopt;
         },
-        "a star level (0 or more)");
+        "a star level from 0 to 1000000");
     m_totalSessions = readNumber(SESSIONS_KEY, 0u, parseWhole<unsigned int>, "a session count");
     m_totalSpins = readNumber(SPINS_KEY, 0u, parseWhole<unsigned int>, "a spin count");
     m_betIndex =
@@ -111,7 +131,8 @@ void PlayerProgressManager::configUserFromBackup() {
     const std::string arrays = read(ARRAYS_KEY);
     if (!arrays.empty()) {
         rapidjson::Document document;
-        document.Parse(arrays.c_str(), arrays.size());
+        // Iterative: a stored text nested a million levels deep must not reach the stack.
+        document.Parse<rapidjson::kParseIterativeFlag>(arrays.c_str(), arrays.size());
         if (document.HasParseError() || !document.IsObject()) {
             note(ARRAYS_KEY, arrays, "is not a JSON object; the purchase list starts empty");
         } else if (auto purchases = document.FindMember("purchases");
@@ -175,7 +196,7 @@ void PlayerProgressManager::backupUser() const {
 }
 
 void PlayerProgressManager::changeCreditsBy(long long delta, bool animate, bool notify) {
-    m_currentCredits += delta;
+    m_currentCredits = addCredits(m_currentCredits, delta);
     backupUser();
     if (notify && m_events != nullptr) {
         bool payload = animate;
@@ -187,8 +208,10 @@ int PlayerProgressManager::calculateStarsFromXp() const {
     // A star whose limit is not positive (bets too small to earn experience) cannot be passed;
     // without this check the loop would never end.
     constexpr int kMaxStarsPerCall = 10000;
+    const int maxSteps =
+        std::min(kMaxStarsPerCall, MAX_STARS - std::min(m_currentStars, MAX_STARS));
     int k = 0;
-    for (; k < kMaxStarsPerCall; ++k) {
+    for (; k < maxSteps; ++k) {
         const float limit = m_settings.getXpLimitForStar(m_currentStars + k);
         if (!(limit > 0.0f) || std::floor(m_currentXp / limit) < 1.0f) {
             break;
@@ -204,15 +227,17 @@ void PlayerProgressManager::updatePlayerStarLevel(int stars) {
 }
 
 void PlayerProgressManager::addXp(float xp) {
-    m_currentXp += xp;
+    if (std::isfinite(xp)) {
+        m_currentXp = std::clamp(m_currentXp + xp, 0.0f, MAX_XP);
+    }
     const int stars = calculateStarsFromXp();
     if (stars != m_currentStars) {
         updatePlayerStarLevel(stars);
         m_rewardMaxBet = m_settings.getMaxBetForStars(stars);
         const long long reward = levelUpReward(m_settings.getMaxBetCoeff(), m_rewardMaxBet);
         changeCreditsBy(reward, false, false);
-        m_rewardCredits += reward;
-        m_currentXp -= m_settings.getXpLimitForStar(stars - 1);
+        m_rewardCredits = addCredits(m_rewardCredits, reward);
+        m_currentXp = std::max(m_currentXp - m_settings.getXpLimitForStar(stars - 1), 0.0f);
     }
     backupUser();
 }

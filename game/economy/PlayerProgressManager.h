@@ -21,6 +21,13 @@ public:
     static constexpr const char* SPINS_KEY = "player_total_spins";
     static constexpr const char* ARRAYS_KEY = "player_arrays";
 
+    // Bounds of what stored state may hold; a stored value beyond them is noted and replaced by
+    // the default, and arithmetic stops at them instead of overflowing. Far above what play can
+    // reach, far below what the types can hold.
+    static constexpr long long MAX_CREDITS = 1'000'000'000'000'000'000LL;  // 10^18 coins
+    static constexpr int MAX_STARS = 1'000'000;
+    static constexpr float MAX_XP = 1.0e15f;
+
     // `events` receives "PLAYER_CREDITS_UPDATED"; null raises nothing (tools and tests).
     PlayerProgressManager(const GameSettingsManager& settings,
                           std::shared_ptr<IDataStorageManager> dataStorage, bool persistenceEnabled,

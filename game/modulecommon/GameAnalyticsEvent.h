@@ -26,4 +26,8 @@ rapidjson::Value buildGameAnalyticsEvent(gaEventType type, const GameAnalyticsEv
                                          rapidjson::Document::AllocatorType& allocator);
 
 // `text` as a JSON string literal, quotes and escapes included.
+// The OS version as the service takes it: the platform, a space and the leading numeric
+// version found in `osVersion` ("android 13.1" stays, "android" alone gives "android ").
+std::string documentedOsVersion(const std::string& platform, const std::string& osVersion);
+
 std::string toJsonStringLiteral(const std::string& text);

@@ -3,10 +3,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "engine/network/HttpClient.h"
@@ -117,6 +119,7 @@ void GameAnalyticsHandler::startSession() {
     // Each session has a queue of its own, so a session's row holds only its own events.
     m_root = makeRoot(m_sessionId);
     m_sessionOpen = true;
+    m_sessionTrimmed = false;
     postEvent(GA_EVENT_USER, {});
 }
 
@@ -142,13 +145,107 @@ void GameAnalyticsHandler::appendEvent(rapidjson::Document& root, gaEventType ty
     GameAnalyticsEventContext context{m_userId, sessionId, sessionNumber, now()};
     queue->PushBack(buildGameAnalyticsEvent(type, context, m_params, fields, root.GetAllocator()),
                     root.GetAllocator());
+    if (queue->Size() > m_services.limits.maxEventsPerSession) {
+        // The session's first event (its start) stays; the oldest after it goes.
+        queue->Erase(queue->Begin() + 1);
+        if (!m_sessionTrimmed || sessionId != m_sessionId) {
+            log("session " + sessionId + " holds more than " +
+                std::to_string(m_services.limits.maxEventsPerSession) +
+                " unsent events; the oldest are dropped");
+        }
+        if (sessionId == m_sessionId) {
+            m_sessionTrimmed = true;
+        }
+    }
+}
+
+namespace {
+
+// An event id as the service takes it: up to `maxParts` parts joined by ":", each of 1 to 64
+// letters, digits, spaces or "-_.()!?"; other characters become "_". Empty when nothing is
+// left.
+std::string documentedEventId(const std::string& id, std::size_t maxParts) {
+    std::vector<std::string> parts(1);
+    for (const char c : id) {
+        if (c == ':') {
+            if (parts.size() == maxParts) {
+                break;
+            }
+            parts.emplace_back();
+            continue;
+        }
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                             (c >= '0' && c <= '9') ||
+                             std::string_view(" -_.()!?").find(c) != std::string_view::npos;
+        if (parts.back().size() < 64) {
+            parts.back().push_back(allowed ? c : '_');
+        }
+    }
+    std::string joined;
+    for (const auto& part : parts) {
+        if (part.empty()) {
+            return {};
+        }
+        joined += (joined.empty() ? "" : ":") + part;
+    }
+    return joined;
+}
+
+}  // namespace
+
+bool GameAnalyticsHandler::acceptableEvent(gaEventType type, engine::ValueMap& fields) const {
+    const auto textOf = [&fields](const char* key) {
+        const auto found = fields.find(key);
+        return found == fields.end() ? std::string() : found->second.asString();
+    };
+    if (type == GA_EVENT_DESIGN || type == GA_EVENT_BUSINESS) {
+        // Design ids have up to five parts; business ids are "item type:item id".
+        const std::string id =
+            documentedEventId(textOf("event_id"), type == GA_EVENT_DESIGN ? 5 : 2);
+        const bool twoParts = id.find(':') != std::string::npos;
+        if (id.empty() || (type == GA_EVENT_BUSINESS && !twoParts)) {
+            log("event id \"" + textOf("event_id") + "\" is not one the service takes; the " +
+                gaEventCategory(type) + " event is not recorded");
+            return false;
+        }
+        fields["event_id"] = engine::Value(id);
+    }
+    if (type == GA_EVENT_BUSINESS) {
+        const std::string currency = textOf("currency");
+        const bool isCode =
+            currency.size() == 3 && std::all_of(currency.begin(), currency.end(),
+                                                [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (!isCode) {
+            log("business event \"" + textOf("event_id") + "\": currency \"" + currency +
+                "\" is not an ISO 4217 code; not recorded");
+            return false;
+        }
+        const auto receipt = fields.find("receipt_info");
+        if (receipt != fields.end()) {
+            engine::ValueMap& info = receipt->second.asValueMap();
+            for (auto field = info.begin(); field != info.end();) {
+                // Empty receipt texts are refused; a purchase without them is still counted.
+                const bool empty = field->second.getType() == engine::Value::Type::String &&
+                                   field->second.asString().empty();
+                field = empty ? info.erase(field) : std::next(field);
+            }
+            if (!info.count("receipt")) {
+                fields.erase(receipt);
+            }
+        }
+    }
+    return true;
 }
 
 void GameAnalyticsHandler::postEvent(gaEventType type, const engine::ValueMap& fields) {
     if (!m_initialized || !m_root) {
         return;
     }
-    appendEvent(*m_root, type, m_sessionId, m_params.sessionNumber, fields);
+    engine::ValueMap checked = fields;
+    if (!acceptableEvent(type, checked)) {
+        return;
+    }
+    appendEvent(*m_root, type, m_sessionId, m_params.sessionNumber, checked);
     saveCurrentSession();
 }
 
@@ -167,6 +264,7 @@ void GameAnalyticsHandler::endSession() {
     }
     const bool online = m_services.isInternetAvailable && m_services.isInternetAvailable();
     const std::int64_t endTime = now();
+    enforceStoredSessionBounds();
 
     std::vector<StoredSession> sessions;
     bool currentStored = false;
@@ -232,24 +330,112 @@ void GameAnalyticsHandler::sendSession(const std::string& sessionId,
         return;
     }
     // The stored events keep the device's times; the offset applies to what is sent only, so
-    // a request that fails can be sent again without shifting them twice.
+    // a request that fails can be sent again without shifting them twice. Events go out from
+    // the front while the body stays under the request limit (one at the least).
     rapidjson::Document body(rapidjson::kArrayType);
-    body.CopyFrom(queueMember->value, body.GetAllocator());
-    for (auto& event : body.GetArray()) {
+    std::size_t bytes = 2;
+    for (const auto& stored : queueMember->value.GetArray()) {
+        rapidjson::Value event;
+        event.CopyFrom(stored, body.GetAllocator());
         if (event.IsObject() && event.HasMember("client_ts") && event["client_ts"].IsInt64()) {
             event["client_ts"].SetInt64(event["client_ts"].GetInt64() - m_serverTimeOffset);
         }
+        const std::size_t eventBytes = toJson(event).size() + 1;
+        if (!body.Empty() && bytes + eventBytes > m_services.limits.maxRequestBytes) {
+            break;
+        }
+        bytes += eventBytes;
+        body.PushBack(event, body.GetAllocator());
     }
     const std::size_t count = body.Size();
+    const bool cut = count < queueMember->value.Size();
     m_eventsInFlight[sessionId] = count;
     post("/events", toJson(body), EVENTS_TAG_PREFIX + sessionId,
-         [this, sessionId, count](const engine::HttpResponse& response) {
-             onEventsAnswer(sessionId, count, response);
+         [this, sessionId, count, cut](const engine::HttpResponse& response) {
+             onEventsAnswer(sessionId, count, cut, response);
          });
 }
 
+bool GameAnalyticsHandler::dropSentEvents(const std::string& sessionId, std::size_t count) {
+    if (sessionId == m_sessionId && m_root) {
+        rapidjson::Value* queue = eventQueueOf(*m_root);
+        if (queue && queue->Size() > count) {
+            // Events posted while the request was out, or not yet sent, stay.
+            queue->Erase(queue->Begin(), queue->Begin() + count);
+            saveCurrentSession();
+            return true;
+        }
+        if (queue) {
+            queue->Clear();
+        }
+        if (m_sessionOpen) {
+            saveCurrentSession();
+        } else {
+            m_database.deleteSession(sessionId);
+        }
+        return false;
+    }
+    auto row = m_database.findSession(sessionId);
+    if (!row) {
+        return false;
+    }
+    rapidjson::Document root;
+    root.Parse(row->eventsJson.c_str(), row->eventsJson.size());
+    rapidjson::Value* queue = root.HasParseError() ? nullptr : eventQueueOf(root);
+    if (!queue || queue->Size() <= count) {
+        m_database.deleteSession(sessionId);
+        return false;
+    }
+    queue->Erase(queue->Begin(), queue->Begin() + count);
+    row->eventsJson = toJson(root);
+    m_database.saveSession(*row);
+    return true;
+}
+
+void GameAnalyticsHandler::enforceStoredSessionBounds() {
+    auto rows = m_database.selectAllSessions();
+    if (!rows) {
+        return;
+    }
+    // Oldest first: session numbers grow with every session.
+    std::sort(rows->begin(), rows->end(),
+              [](const auto& a, const auto& b) { return a.sessionNumber < b.sessionNumber; });
+    const std::int64_t oldest = now() - m_services.limits.maxSessionAgeSeconds;
+    std::size_t left = rows->size();
+    for (const auto& row : *rows) {
+        if (row.sessionId == m_sessionId) {
+            continue;
+        }
+        // A session's age is its newest event's (an ended session's row keeps no start time).
+        std::int64_t newest = row.clientTs;
+        rapidjson::Document root;
+        root.Parse(row.eventsJson.c_str(), row.eventsJson.size());
+        if (const rapidjson::Value* queue = root.HasParseError() ? nullptr : eventQueueOf(root)) {
+            for (const auto& event : queue->GetArray()) {
+                if (event.IsObject() && event.HasMember("client_ts") &&
+                    event["client_ts"].IsInt64()) {
+                    newest = std::max(newest, event["client_ts"].GetInt64());
+                }
+            }
+        }
+        const bool tooMany = left > m_services.limits.maxStoredSessions;
+        const bool tooOld = newest < oldest;
+        if (!tooMany && !tooOld) {
+            continue;
+        }
+        log("stored session " + row.sessionId + " dropped unsent (" +
+            (tooOld ? "older than " +
+                          std::to_string(m_services.limits.maxSessionAgeSeconds / 86400) + " days"
+                    : "more than " + std::to_string(m_services.limits.maxStoredSessions) +
+                          " sessions stored") +
+            ")");
+        m_database.deleteSession(row.sessionId);
+        --left;
+    }
+}
+
 void GameAnalyticsHandler::onEventsAnswer(const std::string& sessionId, std::size_t sentCount,
-                                          const engine::HttpResponse& response) {
+                                          bool cut, const engine::HttpResponse& response) {
     m_eventsInFlight.erase(sessionId);
     if (!response.succeeded && response.responseCode != 400) {
         log("sending session " + sessionId + " failed (" + response.error +
@@ -261,18 +447,24 @@ void GameAnalyticsHandler::onEventsAnswer(const std::string& sessionId, std::siz
         log("the service refused events of session " + sessionId +
             " (HTTP 400: " + excerpt(response.body) + "); they are dropped");
     }
-    const bool isCurrent = sessionId == m_sessionId && m_root;
-    rapidjson::Value* queue = isCurrent ? eventQueueOf(*m_root) : nullptr;
-    if (queue && queue->Size() > sentCount) {
-        // Events posted while the request was out stay for the next one.
-        queue->Erase(queue->Begin(), queue->Begin() + sentCount);
-        saveCurrentSession();
+    if (!dropSentEvents(sessionId, sentCount) || !cut || !response.succeeded || !m_enabled) {
         return;
     }
-    if (queue) {
-        queue->Clear();
+    // The next part of a session too large for one request (events posted while the request
+    // was out wait for the next session end); events of the open session wait for its end.
+    if (sessionId == m_sessionId && m_root) {
+        if (!m_sessionOpen) {
+            sendSession(sessionId, *m_root);
+        }
+        return;
     }
-    m_database.deleteSession(sessionId);
+    if (auto row = m_database.findSession(sessionId)) {
+        rapidjson::Document root;
+        root.Parse(row->eventsJson.c_str(), row->eventsJson.size());
+        if (!root.HasParseError() && eventQueueOf(root)) {
+            sendSession(sessionId, root);
+        }
+    }
 }
 
 void GameAnalyticsHandler::sendInit() {
@@ -282,9 +474,10 @@ void GameAnalyticsHandler::sendInit() {
         return;
     }
     // Built as text for a fixed member order; every value is escaped as a JSON string.
-    const std::string body = "{\"platform\":" + toJsonStringLiteral(m_params.platform) +
-                             ",\"sdk_version\":" + toJsonStringLiteral(m_params.sdkVersion) +
-                             ",\"os_version\":" + toJsonStringLiteral(m_params.osVersion) + "}";
+    const std::string body =
+        "{\"platform\":" + toJsonStringLiteral(m_params.platform) +
+        ",\"sdk_version\":" + toJsonStringLiteral(m_params.sdkVersion) + ",\"os_version\":" +
+        toJsonStringLiteral(m_params.osVersion.empty() ? "unknown" : m_params.osVersion) + "}";
     ++m_initInFlight;
     post("/init", body, "init",
          [this](const engine::HttpResponse& response) { onInitAnswer(response); });

@@ -18,6 +18,19 @@ class KeyValueStore;
 struct HttpResponse;
 }  // namespace engine
 
+// Bounds of what waits to be sent (the defaults are the game's; tests use small ones). The
+// stored queue stays bounded while the device is offline or the service does not answer: at
+// most `maxStoredSessions` sessions, none older than `maxSessionAgeSeconds`, at most
+// `maxEventsPerSession` events a session; what is over is dropped oldest first, with a log
+// line. A request body stays below `maxRequestBytes` (the service takes at most 1 MB): a
+// larger session goes out in several requests, one after the other.
+struct GameAnalyticsLimits {
+    std::size_t maxStoredSessions = 50;
+    std::int64_t maxSessionAgeSeconds = 30 * 24 * 3600;
+    std::size_t maxEventsPerSession = 2000;
+    std::size_t maxRequestBytes = 900 * 1024;
+};
+
 // Everything the analytics handler reaches outside itself, so tests can give it a fixed clock,
 // a loopback collector and a throwaway database.
 struct GameAnalyticsServices {
@@ -33,6 +46,7 @@ struct GameAnalyticsServices {
     // Device details for the request parameters (the session number is filled in here).
     std::function<GameAnalyticsRequestParams()> deviceParams;
     std::function<void(const std::string&)> log;
+    GameAnalyticsLimits limits;
 };
 
 // Sessions and events for the GameAnalytics REST service (version 2). Each session's events
@@ -78,12 +92,20 @@ private:
     void readRequestParams();
     void sendInit();
     void onInitAnswer(const engine::HttpResponse& response);
-    void onEventsAnswer(const std::string& sessionId, std::size_t sentCount,
+    // `cut`: the request held only the first `sentCount` events, for the size limit.
+    void onEventsAnswer(const std::string& sessionId, std::size_t sentCount, bool cut,
                         const engine::HttpResponse& response);
     void appendEvent(rapidjson::Document& root, gaEventType type, const std::string& sessionId,
                      int sessionNumber, const engine::ValueMap& fields);
     bool saveCurrentSession();
     void sendSession(const std::string& sessionId, const rapidjson::Document& root);
+    // Forgets the first `count` events of a session (in memory for the current one, in its
+    // row otherwise) and returns whether any are left to send.
+    bool dropSentEvents(const std::string& sessionId, std::size_t count);
+    // The stored sessions over the count or age bounds, oldest first, are deleted.
+    void enforceStoredSessionBounds();
+    // False, logged, for events the service would refuse whatever is done with them.
+    bool acceptableEvent(gaEventType type, engine::ValueMap& fields) const;
     std::unique_ptr<rapidjson::Document> makeRoot(const std::string& sessionId) const;
     std::string signature(const std::string& body) const;
     void post(const std::string& endpoint, const std::string& body, const std::string& tag,
@@ -106,6 +128,8 @@ private:
     // Session id to the number of its events in the request in flight.
     std::map<std::string, std::size_t> m_eventsInFlight;
     std::size_t m_initInFlight = 0;
+    // Events of the current session dropped at the per-session bound (logged once).
+    bool m_sessionTrimmed = false;
     // Answers may arrive after the handler is gone (the HTTP client outlives it).
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -8,6 +8,7 @@
 
 #include "game/economy/GameSettingsManager.h"
 #include "game/economy/PlayerProgressManager.h"
+#include "game/outcome/RoundStatistics.h"
 #include "game/outcome/SimulatorMultipleRunOutcomeStorage.h"
 #include "game/outcome/SimulatorOutcomeStorage.h"
 #include "game/slot/LevelData.h"
@@ -30,6 +31,11 @@ struct SimulationRequest {
     // count), and a run uses at most that many.
     static constexpr int MAX_THREADS = 128;
     int threads = 1;
+    // A round (a paid spin and the free spins it leads to) longer than this is ended there and
+    // counted in SimulationResult::cutRounds: a machine whose free spins retrigger more than
+    // they spend must not hang the tool, nor play its next paid spins for free.
+    static constexpr long long MAX_SPINS_PER_ROUND = 1'000'000;
+    long long maxSpinsPerRound = MAX_SPINS_PER_ROUND;
     // Paid spins per chunk. Chunks are fixed and seeded from the seed and the chunk number,
     // so a seed gives the same figures for any thread count.
     long long chunkSpins = 1 << 16;
@@ -50,26 +56,6 @@ struct RunningRtpPoint {
     double rtp = 0.0;
 };
 
-// Per paid round (a paid spin and everything it leads to): win divided by bet.
-struct RoundStatistics {
-    long long rounds = 0;
-    double sum = 0.0;
-    double sumOfSquares = 0.0;
-
-    void add(double winPerBet) {
-        rounds += 1;
-        sum += winPerBet;
-        sumOfSquares += winPerBet * winPerBet;
-    }
-    void merge(const RoundStatistics& other) {
-        rounds += other.rounds;
-        sum += other.sum;
-        sumOfSquares += other.sumOfSquares;
-    }
-    // Half width of the 95% confidence interval of the RTP, in percentage points.
-    double rtpHalfWidth95() const;
-};
-
 struct SimulationResult {
     SimulatorOutcomeStorage storage;                  // merged and calculated
     std::unique_ptr<PlayerProgressManager> progress;  // the player after the run
@@ -78,7 +64,8 @@ struct SimulationResult {
     std::unique_ptr<SimulatorMultipleRunOutcomeStorage> runs;  // with runs to zero coins
     long long paidSpins = 0;
     long long chunks = 0;
-    int threads = 0;  // simulation threads the run used
+    int threads = 0;          // simulation threads the run used
+    long long cutRounds = 0;  // rounds ended at maxSpinsPerRound
     bool precisionReached = false;
     double seconds = 0.0;
     std::vector<std::string> warnings;

@@ -37,7 +37,10 @@ void writeModeFigures(Writer& writer, const SimulatorOutputData& data) {
     writeInteger(writer, "totalBet", data.totalBet);
     writeInteger(writer, "totalWin", data.totalWin);
     writeNumber(writer, "rtp", percentOf(data.totalWin, data.totalBet));
-    writeNumber(writer, "hitFrequency", percentOf(data.winCount, data.spinsCount));
+    // As the report's "Win Frequency" line: wins (bonus payouts each on their own) per spin.
+    writeNumber(writer, "winFrequency", percentOf(data.winCount, data.spinsCount));
+    writeInteger(writer, "spinsWithWin", data.spinsWithWin);
+    writeNumber(writer, "spinHitFrequency", percentOf(data.spinsWithWin, data.spinsCount));
     writeInteger(writer, "maxWin", data.maxWin);
     writeInteger(writer, "meanWin", data.averageWin);
     writeInteger(writer, "medianWin", data.medianWin);
@@ -69,6 +72,7 @@ std::string simulationSummaryJson(const SimulationResult& result,
         writer.Int64(context.bet);
     }
     writeInteger(writer, "paidSpins", result.paidSpins);
+    writeInteger(writer, "roundsCut", result.cutRounds);
     writeInteger(writer, "spins", combined.spinsCount);
     writeInteger(writer, "totalBet", combined.totalBet);
     writeInteger(writer, "totalWin", combined.totalWin);
@@ -80,8 +84,16 @@ std::string simulationSummaryJson(const SimulationResult& result,
     writeNumber(writer, "high", storage.getRtpInPercents() + halfWidth);
     writeNumber(writer, "halfWidth", halfWidth);
     writer.EndObject();
-    writeNumber(writer, "hitFrequency", storage.getWinFrequencyInPercents());
+    // The report's "Win Frequency": every bonus payout counts as a win of its own, so it is
+    // above the share of spins that won.
+    writeNumber(writer, "winFrequency", storage.getWinFrequencyInPercents());
     writeInteger(writer, "winCount", combined.winCount);
+    // Each spin (paid or free) counted once, whatever it won.
+    writeNumber(writer, "spinHitFrequency", storage.getSpinHitFrequencyInPercents());
+    writeInteger(writer, "spinsWithWin", combined.spinsWithWin);
+    // Each paid spin counted once with its free spins and bonus games.
+    writeNumber(writer, "paidSpinHitFrequency",
+                percentOf(result.rounds.winningRounds, result.rounds.rounds));
     writeInteger(writer, "winFromSpecialModes", storage.getWinForSpecialGameModes());
     writeNumber(writer, "maxWinPerBet", combined.maxWinPerBet);
     writer.Key("triggers");

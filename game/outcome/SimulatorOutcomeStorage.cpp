@@ -47,6 +47,9 @@ void SimulatorOutcomeStorage::spinIsStarting(long long bet) {
     m_spinRawCredits = 0;
     m_currentSpinWin = 0;
     m_spinHadWin = false;
+    m_spinBonusWin = 0;
+    m_spinLineRawCredits = 0;
+    m_currentSpinLineWin = 0;
     m_currentSpinRubies = 0;
     m_spinGameMode = m_currentGameMode;
 }
@@ -57,6 +60,9 @@ void SimulatorOutcomeStorage::addWin(const std::vector<WinData>& wins) {
             continue;
         }
         m_spinRawCredits += win.credits;
+        if (win.winlineId >= 0) {
+            m_spinLineRawCredits += win.credits;
+        }
         m_spinHadWin = true;
         addTileWinResults(win);
     }
@@ -82,6 +88,11 @@ void SimulatorOutcomeStorage::addTileWinResults(const WinData& win) {
 void SimulatorOutcomeStorage::spinIsEnded() {
     if (m_spinHadWin) {
         m_currentSpinWin = m_spinRawCredits * m_currentBet / 10;
+        m_currentSpinLineWin = m_spinLineRawCredits * m_currentBet / 10;
+    }
+    if (m_currentSpinWin > 0 || m_spinBonusWin > 0) {
+        m_perMode[slot(m_spinGameMode)].spinsWithWin += 1;
+        m_combined.spinsWithWin += 1;
     }
     if (m_spinGameMode == GameMode::FreeSpin) {
         addFreeSpinWin(m_currentSpinWin);
@@ -103,6 +114,7 @@ void SimulatorOutcomeStorage::addFreeSpinWin(long long win) {
 }
 
 void SimulatorOutcomeStorage::addBonusGameWin(int credits) {
+    m_spinBonusWin += credits > 0 ? credits : 0;
     m_perMode[slot(GameMode::BonusGame)].addWinResult(credits, m_currentBet);
     m_combined.addWinResult(credits, 0);
 }
@@ -149,6 +161,14 @@ double SimulatorOutcomeStorage::getWinFrequencyInPercents() const {
         return 0.0;
     }
     return static_cast<double>(m_combined.winCount) * 100.0 /
+           static_cast<double>(m_combined.spinsCount);
+}
+
+double SimulatorOutcomeStorage::getSpinHitFrequencyInPercents() const {
+    if (m_combined.spinsCount == 0) {
+        return 0.0;
+    }
+    return static_cast<double>(m_combined.spinsWithWin) * 100.0 /
            static_cast<double>(m_combined.spinsCount);
 }
 

@@ -59,6 +59,7 @@ void SimulatorOutputData::calculatePerBetValues() {
 void SimulatorOutputData::merge(const SimulatorOutputData& other) {
     spinsCount += other.spinsCount;
     winCount += other.winCount;
+    spinsWithWin += other.spinsWithWin;
     triggerCount += other.triggerCount;
     totalBet += other.totalBet;
     totalWin += other.totalWin;

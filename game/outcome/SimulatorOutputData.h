@@ -31,6 +31,9 @@ struct SimulatorOutputData {
     double medianWinPerBet = 0.0;
     double winPerBetStdDev = 0.0;
     long long winPerBetCount = 0;  // results that had a bet
+    // Spins that paid anything, each counted once: its lines, scatters and the bonus games it
+    // started together. winCount instead counts every bonus payout as a win of its own.
+    long long spinsWithWin = 0;
     WinHistogram winResults;
     // tile id -> pay-table count -> hits
     std::map<int, std::map<int, TileWinResult>> tileWinResults;

@@ -1,5 +1,7 @@
 #include "game/slot/RandomNumberGenerator.h"
 
+#include <random>
+
 constinit thread_local BufferedMersenneTwister* RandomNumberGenerator::s_engine = nullptr;
 
 BufferedMersenneTwister& RandomNumberGenerator::createEngine() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 
 #include "game/slot/BufferedMersenneTwister.h"
 
@@ -31,13 +30,18 @@ public:
         return a + (b - a) * fraction;
     }
     static double getRandomPercent() { return getRandomNumber(0.0, 100.0); }
-    // Uniform in [a, b]; no draw when a equals b.
+    // Uniform in [a, b] (a <= b); no draw when a equals b. Written out for the same reason as
+    // getRandomNumber: one word times the range, keeping the high half, and a redraw while
+    // the low half falls in the biased sliver (Lemire's method; what GNU libstdc++'s integer
+    // distribution does with a 32-bit generator, so the recorded outcomes stay as they are).
     static int getRandomInteger(int a, int b) {
         if (a == b) {
             return a;
         }
-        std::uniform_int_distribution<int> distribution(a, b);
-        return distribution(engine());
+        const std::uint32_t span = static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a);
+        const std::uint32_t offset =
+            span == 0xffffffffu ? static_cast<std::uint32_t>(engine()()) : boundedWord(span + 1u);
+        return static_cast<int>(static_cast<std::uint32_t>(a) + offset);
     }
 
     static void seed(std::uint32_t value) { engine().seed(value); }
@@ -47,6 +51,20 @@ public:
 
 private:
     static constexpr double kLargestFractionBelowOne = 0x1.fffffffffffffp-1;
+
+    // Uniform in [0, range), range > 0.
+    static std::uint32_t boundedWord(std::uint32_t range) {
+        std::uint64_t product = static_cast<std::uint64_t>(engine()()) * range;
+        auto low = static_cast<std::uint32_t>(product);
+        if (low < range) {
+            const std::uint32_t threshold = static_cast<std::uint32_t>(0u - range) % range;
+            while (low < threshold) {
+                product = static_cast<std::uint64_t>(engine()()) * range;
+                low = static_cast<std::uint32_t>(product);
+            }
+        }
+        return static_cast<std::uint32_t>(product >> 32);
+    }
 
     static BufferedMersenneTwister& createEngine();
     // Constant-initialised, so every draw is a plain thread-local load with no

@@ -4,7 +4,6 @@
 
 const fs = require('fs');
 const path = require('path');
-const { ParseServer } = require('parse-server');
 
 function required(name) {
   const value = process.env[name];
@@ -17,6 +16,11 @@ function required(name) {
 
 const port = Number(required('PARSE_PORT'));
 const levelsDir = process.env.PARSE_LEVELS_DIR || '';
+// The server's own log files go into the run's state folder, never into the working
+// directory. Its default logger is made when the module loads, so the folder is set first.
+const logsFolder = required('PARSE_LOGS_DIR');
+process.env.PARSE_SERVER_LOGS_FOLDER = logsFolder;
+const { ParseServer } = require('parse-server');
 
 // Level archives and button pictures beside the backend, as the catalogue's addresses name
 // them: GET /levels/<file name>, plain names only.
@@ -51,6 +55,7 @@ ParseServer.startApp({
   allowClientClassCreation: false,
   enableAnonymousUsers: false,
   middleware: serveLevelFiles,
+  logsFolder,
   logLevel: process.env.PARSE_LOG_LEVEL || 'warn',
   silent: process.env.PARSE_LOG_LEVEL ? false : true,
 }).catch((error) => {

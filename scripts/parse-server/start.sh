@@ -110,6 +110,8 @@ if [ -d "$level3" ] && command -v zip >/dev/null; then
     printf '\x89PNG\r\n\x1a\n' >"$levels_dir/Level3_button.png"
 fi
 export PARSE_LEVELS_DIR="$levels_dir"
+mkdir -p "$state/logs"
+export PARSE_LOGS_DIR="$state/logs"
 
 setsid node "$here/server.js" >"$state/parse-server.log" 2>&1 </dev/null &
 parse_pid=$!

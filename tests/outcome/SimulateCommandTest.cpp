@@ -116,7 +116,8 @@ TEST_F(SimulateCommandTest, ReportJsonAndPlotOfARun) {
     const double rtp = summary["rtp"].GetDouble();
     EXPECT_LT(summary["rtpConfidence95"]["low"].GetDouble(), rtp);
     EXPECT_GT(summary["rtpConfidence95"]["high"].GetDouble(), rtp);
-    EXPECT_TRUE(summary["hitFrequency"].IsNumber());
+    EXPECT_TRUE(summary["winFrequency"].IsNumber());
+    EXPECT_LE(summary["spinHitFrequency"].GetDouble(), summary["winFrequency"].GetDouble());
     EXPECT_GT(summary["triggers"]["FreeSpin"].GetInt64(), 0);
     EXPECT_GT(summary["triggers"]["BonusGame"].GetInt64(), 0);
     EXPECT_TRUE(summary["modes"]["FreeSpin"]["totalWin"].IsInt64());

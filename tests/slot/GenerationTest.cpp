@@ -132,6 +132,31 @@ TEST(RandomNumberGenerator, SeedReproducesAndRangesHold) {
     EXPECT_EQ(RandomNumberGenerator::getRandomInteger(7, 7), 7);
 }
 
+// The integer draws are our own code, not the library's distribution: these are the values
+// of one seeded sequence (drawn in this order), whatever standard library builds the game.
+TEST(RandomNumberGenerator, IntegerDrawsFollowTheWrittenOutSequence) {
+    struct Case {
+        int a, b;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {0, 1, {1, 1, 1, 1}},
+        {0, 2, {0, 1, 0, 2}},
+        {-3, 3, {-2, 3, -3, -3}},
+        {0, 6, {5, 5, 4, 4}},
+        {10, 1000, {479, 737, 454, 43}},
+        {0, 2147483646, {41031863, 284448891, 1616192612, 1968626998}},
+        {-2147483647 - 1, 2147483647, {440013151, -1535063697, 1983319563, 2144108316}},
+    };
+    RandomNumberGenerator::seed(2024);
+    for (const Case& c : cases) {
+        for (int expected : c.expected) {
+            EXPECT_EQ(RandomNumberGenerator::getRandomInteger(c.a, c.b), expected)
+                << "[" << c.a << ", " << c.b << "]";
+        }
+    }
+}
+
 class SimulationGridTest : public ::testing::Test {
 protected:
     void load(const std::string& rowCounts, const std::string& tiles) {

@@ -77,16 +77,6 @@ std::vector<std::string> validateEvent(const rapidjson::Value& event, std::size_
         return problems;
     }
     const auto& annotations = AnalyticsCollector::defaultAnnotations();
-    std::size_t position = 0;
-    for (auto member = event.MemberBegin();
-         member != event.MemberEnd() && position < annotations.size(); ++member, ++position) {
-        if (annotations[position] != member->name.GetString()) {
-            problems.push_back(prefix + "field " + std::to_string(position + 1) + " is \"" +
-                               member->name.GetString() + "\", expected \"" +
-                               annotations[position] + "\"");
-            break;
-        }
-    }
     static const std::map<std::string, Kind> kinds = {
         {"category", Kind::Text},     {"user_id", Kind::Text},     {"session_num", Kind::Integer},
         {"client_ts", Kind::Integer}, {"os_version", Kind::Text},  {"sdk_version", Kind::Text},
@@ -112,6 +102,43 @@ std::vector<std::string> validateEvent(const rapidjson::Value& event, std::size_
     if (!std::regex_match(event["session_id"].GetString(), uuidV4)) {
         problems.push_back(prefix + "\"session_id\" is not a lower-case version 4 UUID");
     }
+    // Value formats as the Collection API documents them.
+    static const std::string platforms =
+        "ios|android|windows|windows_phone|blackberry|roku|tizen|nacl|mac_osx|tvos|webplayer|ps4|"
+        "xboxone|uwp_mobile|uwp_desktop|uwp_console|uwp_iot|uwp_surfacehub|webgl|xbox360|ps3|psm|"
+        "vita|wiiu|samsung_tv|linux|watch_os";
+    static const std::regex platform("^(" + platforms + ")$");
+    static const std::regex osVersion("^(" + platforms + ") [0-9]{0,5}(\\.[0-9]{0,5}){0,2}$");
+    static const std::regex sdkVersion("^(rest api v2|[a-z_]+ [0-9]{0,5}(\\.[0-9]{0,5}){0,2})$");
+    if (!std::regex_match(event["platform"].GetString(), platform)) {
+        problems.push_back(prefix + "\"platform\" \"" + event["platform"].GetString() +
+                           "\" is not a platform of the service");
+    }
+    if (!std::regex_match(event["os_version"].GetString(), osVersion)) {
+        problems.push_back(prefix + "\"os_version\" \"" + event["os_version"].GetString() +
+                           "\" is not \"<platform> <version>\"");
+    }
+    if (!std::regex_match(event["sdk_version"].GetString(), sdkVersion)) {
+        problems.push_back(prefix + "\"sdk_version\" \"" + event["sdk_version"].GetString() +
+                           "\" is not an SDK version");
+    }
+    for (const char* name : {"device", "manufacturer"}) {
+        const auto length = event[name].GetStringLength();
+        if (length == 0 || length > 64) {
+            problems.push_back(prefix + "\"" + name + "\" is empty or longer than 64");
+        }
+    }
+    // One member of each name: a repeated default annotation is refused.
+    std::set<std::string> names;
+    for (auto member = event.MemberBegin(); member != event.MemberEnd(); ++member) {
+        if (!names.insert(member->name.GetString()).second) {
+            problems.push_back(prefix + "\"" + member->name.GetString() + "\" appears twice");
+        }
+    }
+    static const std::string idPart = "[A-Za-z0-9\\s\\-_\\.\\(\\)\\!\\?]{1,64}";
+    static const std::regex designId("^" + idPart + "(:" + idPart + "){0,4}$");
+    static const std::regex businessId("^" + idPart + ":" + idPart + "$");
+    static const std::regex currencyCode("^[A-Z]{3}$");
     const std::string category = event["category"].GetString();
     static const std::set<std::string> categories = {
         "user", "session_end", "business", "progression", "resource", "design", "error"};
@@ -126,6 +153,9 @@ std::vector<std::string> validateEvent(const rapidjson::Value& event, std::size_
         requireField(event, "event_id", Kind::Text, prefix, problems);
         if (problems.empty() && event["event_id"].GetStringLength() == 0) {
             problems.push_back(prefix + "\"event_id\" is empty");
+        } else if (problems.empty() && !std::regex_match(event["event_id"].GetString(), designId)) {
+            problems.push_back(prefix + "\"event_id\" \"" + event["event_id"].GetString() +
+                               "\" is not part[:part]... of allowed characters");
         }
         if (event.HasMember("value") && !event["value"].IsNumber()) {
             problems.push_back(prefix + "\"value\" is not a number");
@@ -135,6 +165,26 @@ std::vector<std::string> validateEvent(const rapidjson::Value& event, std::size_
         requireField(event, "amount", Kind::Integer, prefix, problems);
         requireField(event, "currency", Kind::Text, prefix, problems);
         requireField(event, "transaction_num", Kind::Integer, prefix, problems);
+        if (problems.empty()) {
+            if (!std::regex_match(event["event_id"].GetString(), businessId)) {
+                problems.push_back(prefix + "\"event_id\" \"" + event["event_id"].GetString() +
+                                   "\" is not \"item type:item id\"");
+            }
+            if (!std::regex_match(event["currency"].GetString(), currencyCode)) {
+                problems.push_back(prefix + "\"currency\" \"" + event["currency"].GetString() +
+                                   "\" is not an ISO 4217 code");
+            }
+            if (event["transaction_num"].GetInt64() < 0) {
+                problems.push_back(prefix + "\"transaction_num\" is negative");
+            }
+            if (event.HasMember("receipt_info")) {
+                const auto& info = event["receipt_info"];
+                if (!info.IsObject() || !info.HasMember("receipt") || !info["receipt"].IsString() ||
+                    info["receipt"].GetStringLength() == 0) {
+                    problems.push_back(prefix + "\"receipt_info\" has no receipt");
+                }
+            }
+        }
     } else if (category == "error") {
         requireField(event, "severity", Kind::Text, prefix, problems);
         requireField(event, "message", Kind::Text, prefix, problems);

@@ -46,7 +46,7 @@ struct CollectedRequest {
 // or with the failures and delays a test queues.
 class AnalyticsCollector {
 public:
-    // The annotations every event starts with, in this order.
+    // The annotations every event carries (the service does not mind their order).
     static const std::vector<std::string>& defaultAnnotations();
 
     AnalyticsCollector(std::string gameKey, std::string secretKey);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -14,6 +15,10 @@
 
 #include "engine/files/AtomicFile.h"
 #include "engine/json/ConfigReader.h"
+#include "game/reels/WinAnimationsManager.h"
+#include "tools/contentgen/LevelArt.h"
+#include "tools/contentgen/LevelContent.h"
+#include "tools/contentgen/Output.h"
 #include "tools/contentgen/Painter.h"
 #include "tools/contentgen/ParticleArt.h"
 #include "tools/contentgen/Sheets.h"
@@ -47,58 +52,6 @@ struct PictureEntry {
 
 constexpr const char* FALLBACK_SYMBOL = "Gem_big.png";
 
-struct Size {
-    int width;
-    int height;
-};
-
-Size scaledSize(int width, int height, double scale) {
-    return {std::max(1, static_cast<int>(std::lround(width * scale))),
-            std::max(1, static_cast<int>(std::lround(height * scale)))};
-}
-
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-bool writeFile(const fs::path& path, const std::string& bytes, std::vector<std::string>& errors) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::string error;
-    if (ec || !engine::writeFileAtomically(path.string(), bytes, &error)) {
-        errors.push_back(path.string() + ": cannot write: " + (ec ? ec.message() : error));
-        return false;
-    }
-    return true;
-}
-
-// Draws at the class's pixel size: the design is scaled, so every class has the same look.
-bool renderPicture(const fs::path& path, int designWidth, int designHeight, double scale,
-                   const std::function<void(Painter&, double, double)>& draw,
-                   std::vector<std::string>& errors) {
-    Size size = scaledSize(designWidth, designHeight, scale);
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, static_cast<double>(size.width) / designWidth,
-                static_cast<double>(size.height) / designHeight);
-    Painter painter(cr);
-    draw(painter, designWidth, designHeight);
-    cairo_status_t status = cairo_status(cr);
-    std::string png;
-    if (status == CAIRO_STATUS_SUCCESS) {
-        status = cairo_surface_write_to_png_stream(surface, appendToString, &png);
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        errors.push_back(path.string() + ": drawing failed: " + cairo_status_to_string(status));
-        return false;
-    }
-    return writeFile(path, png, errors);
-}
-
 // Tile names become file names; anything but letters, digits, '-' and '_' could leave the
 // output folder or clash, so such a tile is refused.
 bool isSafeFileStem(const std::string& name) {
@@ -115,10 +68,89 @@ bool isSafeFileStem(const std::string& name) {
     return true;
 }
 
+// Per level: where its own pictures, sheet, skeletons, sounds and files are.
+template <typename Writer>
+void writeLevelsManifest(Writer& w, const std::vector<WrittenLevel>& levels) {
+    w.Key("levels");
+    w.StartArray();
+    for (const auto& level : levels) {
+        const std::string folder = "levels/" + level.level + "/";
+        w.StartObject();
+        w.Key("level");
+        w.String(level.level);
+        w.Key("folder");
+        w.String(folder);
+        w.Key("gfx");
+        w.StartObject();
+        for (const auto& rc : resolutionClasses()) {
+            w.Key(rc.name);
+            w.String(folder + "gfx/" + rc.name + "/");
+        }
+        w.EndObject();
+        w.Key("pictures");
+        w.StartArray();
+        for (const auto& picture : level.pictures) {
+            w.String(picture);
+        }
+        w.EndArray();
+        w.Key("sheet");
+        w.StartObject();
+        w.Key("name");
+        w.String(level.sheet);
+        w.Key("frames");
+        w.StartArray();
+        for (const auto& frame : level.sheetFrames) {
+            w.String(frame);
+        }
+        w.EndArray();
+        w.EndObject();
+        w.Key("skeletons");
+        w.StartArray();
+        for (const auto& skeleton : level.skeletons) {
+            w.StartObject();
+            w.Key("name");
+            w.String(skeleton.name);
+            w.Key("animations");
+            w.StartArray();
+            for (const auto& animation : skeleton.animations) {
+                w.String(animation);
+            }
+            w.EndArray();
+            w.EndObject();
+        }
+        w.EndArray();
+        w.Key("sounds");
+        w.StartArray();
+        for (const auto& sound : level.sounds) {
+            w.StartObject();
+            w.Key("name");
+            w.String(sound.name);
+            w.Key("file");
+            w.String(folder + "sfx/" + sound.name + ".wav");
+            w.Key("kind");
+            w.String(sound.music ? "music" : "effect");
+            w.Key("seconds");
+            w.Double(std::round(sound.seconds * 1e6) / 1e6);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.Key("files");
+        w.StartArray();
+        for (const auto& file : level.files) {
+            w.String(folder + file);
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 std::string manifestJson(const std::vector<PictureEntry>& pictures,
                          const std::vector<SpriteSheet>& sheets,
                          const std::vector<const ParticleEmitterDesign*>& emitters,
-                         const std::vector<SynthSound>& sounds) {
+                         const std::vector<SynthSound>& sounds,
+                         const std::vector<WrittenLevel>& levels,
+                         const std::vector<std::string>& borderSheets) {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
     w.SetIndent(' ', 2);
@@ -166,7 +198,7 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
         w.Key("sizes");
         w.StartObject();
         for (const auto& rc : resolutionClasses()) {
-            Size size = scaledSize(picture.width, picture.height, rc.scale);
+            PixelSize size = scaledSize(picture.width, picture.height, rc.scale);
             w.Key(rc.name);
             w.StartArray();
             w.Int(size.width);
@@ -235,6 +267,23 @@ std::string manifestJson(const std::vector<PictureEntry>& pictures,
         w.EndObject();
     }
     w.EndArray();
+    w.Key("winBorders");
+    w.StartArray();
+    for (const auto& sheet : borderSheets) {
+        w.StartObject();
+        w.Key("name");
+        w.String(sheet);
+        w.Key("files");
+        w.StartObject();
+        for (const auto& rc : resolutionClasses()) {
+            w.Key(rc.name);
+            w.String("gfx/" + rc.name + "/" + sheet);
+        }
+        w.EndObject();
+        w.EndObject();
+    }
+    w.EndArray();
+    writeLevelsManifest(w, levels);
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
@@ -261,6 +310,50 @@ std::vector<UiPicture> tileFrames(const LevelTiles& level, int tileSize,
         }
     }
     return frames;
+}
+
+WinAnimationsManager loadWinAnimations(const std::string& dataDir,
+                                       std::vector<std::string>& errors) {
+    WinAnimationsManager manager;
+    if (dataDir.empty()) {
+        return manager;
+    }
+    const fs::path file = fs::path(dataDir) / "WinAnimations.json";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        errors.push_back(file.string() + ": cannot be read");
+        return manager;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    engine::json::ConfigReport report(file.string());
+    if (!manager.loadFromText(text.str(), report)) {
+        for (const auto& error : report.errors()) {
+            errors.push_back(error.toString());
+        }
+    }
+    return manager;
+}
+
+void copyDataFiles(const std::string& dataDir, const fs::path& to,
+                   std::vector<std::string>& errors) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            errors.push_back(entry.path().string() + ": cannot be read");
+            continue;
+        }
+        writeFile(to / entry.path().filename(), text.str(), errors);
+    }
+    if (ec) {
+        errors.push_back(dataDir + ": cannot list the data folder: " + ec.message());
+    }
 }
 
 }  // namespace
@@ -424,8 +517,40 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
             writtenSounds.push_back(std::move(sound));
         }
     }
+    const WinAnimationsManager winAnimations = loadWinAnimations(options.dataDir, result.errors);
+    std::vector<std::string> borderSheets;
+    if (!options.dataDir.empty()) {
+        copyDataFiles(options.dataDir, root / "data", result.errors);
+        borderSheets = writeWinBorderSheets(root, winAnimations, options.tileSize, result.pictures,
+                                            result.errors);
+    }
+    std::vector<WrittenLevel> writtenLevels;
+    std::map<std::string, std::string> skeletonOwners;
+    for (const auto& levelDir : options.levelDirs) {
+        if (!fs::exists(fs::path(levelDir) / "LevelAssetsConfig.json")) {
+            continue;  // a level without presentation files has only its symbols
+        }
+        LevelContent level;
+        if (!readLevelContent(levelDir, winAnimations, level, result.errors)) {
+            continue;
+        }
+        // Skeletons are cached by file name for the whole process, so two levels must not
+        // share one: the second level would play the first one's.
+        for (const auto& skeleton : level.skeletons) {
+            const auto [owner, added] = skeletonOwners.emplace(skeleton.name, level.level);
+            if (!added && owner->second != level.level) {
+                result.errors.push_back((fs::path(levelDir) / "LevelAssetsConfig.json").string() +
+                                        ": skeleton \"" + skeleton.name + "\" is also used by " +
+                                        owner->second + "; give each level its own names");
+            }
+        }
+        writtenLevels.push_back(writeLevelContent(root, level, options.tileSize, result.pictures,
+                                                  result.sounds, result.errors));
+    }
     writeFile(root / "content-manifest.json",
-              manifestJson(written, writtenSheets, writtenEmitters, writtenSounds), result.errors);
+              manifestJson(written, writtenSheets, writtenEmitters, writtenSounds, writtenLevels,
+                           borderSheets),
+              result.errors);
     return result;
 }
 

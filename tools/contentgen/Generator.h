@@ -26,7 +26,10 @@ struct LevelTiles {
 struct GeneratorOptions {
     std::string outputDir;               // everything goes below it
     std::vector<std::string> levelDirs;  // folders holding a LevelConfig.json
-    int tileSize = 256;                  // full-size design units of a symbol
+    // The packaged "data" folder: its JSON files are copied to DIR/data, and the win borders
+    // of its WinAnimations.json are drawn. Empty: no data, no borders.
+    std::string dataDir;
+    int tileSize = 256;  // full-size design units of a symbol
 };
 
 struct GeneratorResult {
@@ -42,6 +45,9 @@ bool readLevelTiles(const std::string& levelDir, LevelTiles& out, std::vector<st
 // Writes, below outputDir:
 //   gfx/<class>/ui/<name>.png, gfx/<class>/tiles/<level>/<TileName>.png for each class,
 //   sfx/<sound>.wav, and content-manifest.json listing every file with its size or length.
+//   levels/<level>/ for each level with a LevelAssetsConfig.json: its reel sheet, reel
+//   backgrounds and skeletons per class, its sounds, and its JSON files (LevelArt.h);
+//   gfx/<class>/win_border/<name>.plist for the win borders; data/ copied from dataDir.
 // A broken level is reported and skipped; everything else is still written.
 GeneratorResult generateContent(const GeneratorOptions& options);
 

@@ -267,6 +267,61 @@ std::vector<SynthSound> synthesiseSounds() {
     return sounds;
 }
 
+namespace {
+// FNV-1a: a stable number from a name, so a level's sounds differ but never change per build.
+uint32_t nameHash(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
+}
+
+bool mentions(const std::string& name, const char* word) {
+    return name.find(word) != std::string::npos;
+}
+}  // namespace
+
+SynthSound synthesiseNamedSound(const std::string& name, bool music) {
+    const uint32_t h = nameHash(name);
+    const Wave waves[] = {Wave::Square, Wave::Triangle, Wave::Sine, Wave::Saw};
+    const Wave lead = waves[h % 4];
+    const int root = 55 + static_cast<int>((h >> 4) % 12);
+    if (music) {
+        const double bpm = 100 + static_cast<double>((h >> 8) % 40);
+        return {name, true, true, musicLoop(bpm, 4, root, lead, 0.6 + ((h >> 12) % 5) * 0.1)};
+    }
+    if (mentions(name, "stop")) {  // a thud with a click, pitched by the name
+        const double f = 120 + static_cast<double>((h >> 8) % 80);
+        return {name, false, false,
+                render({{0, 0.15, f, f / 2, Wave::Sine, 0.8, 0.001, 0.08},
+                        {0, 0.03, 3000, 3000, Wave::Noise, 0.3, 0.001, 0.02},
+                        {0.02, 0.12, midi(root + 24), midi(root + 24), lead, 0.15, 0.002, 0.06}},
+                       0.2)};
+    }
+    if (mentions(name, "press") || mentions(name, "auto")) {  // a rising whoosh
+        const double f = 250 + static_cast<double>((h >> 8) % 150);
+        return {name, false, false,
+                render({{0, 0.35, f, f * 3, lead, 0.35, 0.01, 0.1},
+                        {0, 0.35, 2500, 2500, Wave::Noise, 0.05, 0.01, 0.2}},
+                       0.4)};
+    }
+    // Anything else: a short figure climbing from the name's key, longer for fanfares.
+    const bool fanfare = mentions(name, "won") || mentions(name, "fanfare");
+    const int steps[] = {0, 4, 7, 12, 16, 19};
+    std::vector<int> figure;
+    const int count = fanfare ? 6 : 3 + static_cast<int>((h >> 16) % 3);
+    for (int i = 0; i < count; ++i) {
+        figure.push_back(root + 12 + steps[i]);
+    }
+    const double step = fanfare ? 0.12 : 0.07;
+    std::vector<Note> notes = arpeggio(0, step, figure, lead, 0.3, 0.3);
+    const double end = step * count;
+    const double f = midi(figure.back());
+    notes.push_back({end, fanfare ? 0.9 : 0.35, f, f, Wave::Sine, 0.3, 0.01, 0.25});
+    return {name, false, false, render(notes, end + (fanfare ? 1.0 : 0.45))};
+}
+
 std::string encodeWav(const std::vector<float>& samples, int sampleRate) {
     auto put32 = [](std::string& out, uint32_t v) {
         for (int i = 0; i < 4; ++i) {

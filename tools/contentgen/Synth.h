@@ -21,6 +21,10 @@ struct SynthSound {
 // envelopes, pitch sweeps, noise bursts). Deterministic: the same samples on every build.
 std::vector<SynthSound> synthesiseSounds();
 
+// A level's own sound, made from its name: music is a seamless loop of four bars, an effect
+// a short figure (a thud for "stop" names, a whoosh for "press"/"auto", a fanfare for "won").
+SynthSound synthesiseNamedSound(const std::string& name, bool music);
+
 // 16-bit PCM mono RIFF/WAVE bytes.
 std::string encodeWav(const std::vector<float>& samples, int sampleRate = SAMPLE_RATE);
 

@@ -21,7 +21,7 @@ struct Sample {
 const std::vector<Sample>& allSamples();
 const Sample* findSample(const std::string& name);
 
-// The folder of the gallery's pictures (the source tree's tools/gallery/assets unless moved).
+// The folder of the gallery's pictures: <build>/content/gallery, drawn by tools/contentgen.
 std::string defaultAssetsFolder();
 // Puts the assets folder first in the file search paths and loads the sample sheet once.
 void prepareAssets(const std::string& assetsFolder);

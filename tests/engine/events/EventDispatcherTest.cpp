@@ -110,3 +110,43 @@ TEST(EventDispatcher, RemovingAnUnknownOrRemovedListenerIsANoOp) {
     dispatcher.removeEventListener(9999);
     EXPECT_EQ(dispatcher.getListenerCount(), 0u);
 }
+
+// The cheap "anyone listening?" filter must never hide a live listener, whatever names share
+// its bits and however listeners come and go (also from inside a post).
+TEST(EventDispatcher, UnheardNamesAreSkippedButHeardOnesAlwaysArrive) {
+    EventDispatcher dispatcher;
+    int heard = 0;
+    auto count = [&](EventCustom&) { ++heard; };
+    // Same length and middle character: one filter bit for both.
+    const engine::ListenerId twin = dispatcher.addCustomEventListener("AxB", count, 1);
+    dispatcher.addCustomEventListener("CxD", count, 1);
+    dispatcher.dispatchCustomEvent("ExF");  // passes the filter, found by nobody
+    EXPECT_EQ(heard, 0);
+    dispatcher.removeEventListener(twin);
+    dispatcher.dispatchCustomEvent("CxD");
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(dispatcher.hasCustomEventListeners("CxD"));
+    EXPECT_FALSE(dispatcher.hasCustomEventListeners("AxB"));
+
+    // A name removed and listened again inside one post is heard from the next post.
+    engine::ListenerId inner = 0;
+    inner = dispatcher.addCustomEventListener(
+        "GAME_MODE_CHANGED_EVENT",
+        [&](EventCustom&) {
+            dispatcher.removeEventListener(inner);
+            dispatcher.addCustomEventListener("GAME_MODE_CHANGED_EVENT", count, 1);
+        },
+        1);
+    dispatcher.dispatchCustomEvent("GAME_MODE_CHANGED_EVENT");
+    EXPECT_EQ(heard, 1);
+    dispatcher.dispatchCustomEvent("GAME_MODE_CHANGED_EVENT");
+    EXPECT_EQ(heard, 2);
+
+    dispatcher.removeAllEventListeners();
+    dispatcher.dispatchCustomEvent("CxD");
+    dispatcher.dispatchCustomEvent("");
+    EXPECT_EQ(heard, 2);
+    dispatcher.addCustomEventListener("", count, 1);
+    dispatcher.dispatchCustomEvent("");
+    EXPECT_EQ(heard, 3);
+}

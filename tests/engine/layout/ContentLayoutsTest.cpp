@@ -107,7 +107,9 @@ const std::vector<LayoutNames> LAYOUTS = {
       "rate_Button>m_buttonText", "PnlDlg>m_closeButton"},
      {}},
     {"HiddenSelection.csb",
-     {"Center>chestOpenAnimation", "chestOpenAnimation>txtNumFreeSpinsStroke", "chest1>disabled",
+     {"Center>chestOpenAnimation", "chestOpenAnimation>txtNumFreeSpinsStroke",
+      "chestOpenAnimation>txtNumFreeSpins", "Center>chestNode1", "Center>chestNode5",
+      "chestNode3>closedChest", "chestNode1>disabled", "disabled>txtNumFreeSpinsStroke",
       "disabled>txtNumFreeSpins"},
      {"appear", "loopAnimation", "click"}},
     {"PayTableBasic.csb",
@@ -295,7 +297,7 @@ TEST(ContentLayoutKinds, TheNodesTheScreensCastAreOfThatKind) {
         {"PayTablePage1.csb", "page_slider", slider},
         {"Leaderboard.csb", "scrlLeaderboard", scroll},
         {"Leaderboard.csb", "sldLeaderboard", slider},
-        {"HiddenSelection.csb", "chest1", button},
+        {"HiddenSelection.csb", "closedChest", button},
         {"BonusGamePickAnObject.csb", "m_objectBtn3", button},
     };
     for (const Expected& e : expected) {

@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-const std::string GALLERY_ASSETS = std::string(SLOTS_SOURCE_DIR) + "/tools/gallery/assets/";
+const std::string GALLERY_ASSETS = std::string(SLOTS_GALLERY_ASSETS_DIR) + "/";
 
 // A sheet with one good frame and the faults a hand-edited sheet has; its texture is the
 // gallery's 128x96 sheet.

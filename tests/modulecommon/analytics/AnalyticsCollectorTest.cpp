@@ -80,6 +80,17 @@ TEST_F(AnalyticsCollectorTest, GoodEventsAreCollected) {
     EXPECT_EQ(m_collector.collectedEvents().size(), 3u);
 }
 
+TEST_F(AnalyticsCollectorTest, AnnotationsInAnyOrderAreTaken) {
+    const std::string swapped =
+        "{\"category\":\"user\",\"session_num\":1,\"user_id\":\"u\",\"client_ts\":1766491200,"
+        "\"os_version\":\"android 13\",\"sdk_version\":\"rest api v2\"," +
+        std::string(SESSION) +
+        ",\"platform\":\"android\",\"v\":2,\"device\":\"d\",\"manufacturer\":\"m\"}";
+    const auto answer = post("events", "[" + swapped + "]");
+    EXPECT_EQ(answer.responseCode, 200) << answer.body;
+    EXPECT_EQ(m_collector.collectedEvents().size(), 1u);
+}
+
 TEST_F(AnalyticsCollectorTest, RefusesWhatTheServiceWould) {
     struct Case {
         const char* name;
@@ -87,14 +98,32 @@ TEST_F(AnalyticsCollectorTest, RefusesWhatTheServiceWould) {
         long status;
         std::string problem;
     };
-    const std::string swapped =
-        "{\"category\":\"user\",\"session_num\":1,\"user_id\":\"u\",\"client_ts\":1766491200,"
-        "\"os_version\":\"android 13\",\"sdk_version\":\"rest api v2\"," +
-        std::string(SESSION) +
-        ",\"platform\":\"android\",\"v\":2,\"device\":\"d\",\"manufacturer\":\"m\"}";
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string business =
+        ",\"event_id\":\"Bundle:coins_1\",\"amount\":99,\"currency\":\"USD\",\"transaction_num\":1";
     const Case cases[] = {
-        {"annotations out of order", "[" + swapped + "]", 400,
-         "event 0: field 2 is \"session_num\", expected \"user_id\""},
+        {"unknown platform", "[" + replaced(event("user"), "\"android\"", "\"desktop\"") + "]", 400,
+         "event 0: \"platform\" \"desktop\" is not a platform of the service"},
+        {"os version without platform",
+         "[" + replaced(event("user"), "\"android 13\"", "\"unknown\"") + "]", 400,
+         "event 0: \"os_version\" \"unknown\" is not \"<platform> <version>\""},
+        {"empty device", "[" + replaced(event("user"), "\"device\":\"d\"", "\"device\":\"\"") + "]",
+         400, "event 0: \"device\" is empty or longer than 64"},
+        {"category twice", "[" + event("user", ",\"category\":\"business\"") + "]", 400,
+         "event 0: \"category\" appears twice"},
+        {"design id with a slash", "[" + event("design", ",\"event_id\":\"a/b\"") + "]", 400,
+         "event 0: \"event_id\" \"a/b\" is not part[:part]... of allowed characters"},
+        {"currency not a code",
+         "[" + event("business", replaced(business, "\"USD\"", "\"\"")) + "]", 400,
+         "event 0: \"currency\" \"\" is not an ISO 4217 code"},
+        {"business id of one part",
+         "[" + event("business", replaced(business, "Bundle:coins_1", "coins")) + "]", 400,
+         "event 0: \"event_id\" \"coins\" is not \"item type:item id\""},
+        {"receipt info without receipt",
+         "[" + event("business", business + ",\"receipt_info\":{\"store\":\"google_play\"}") + "]",
+         400, "event 0: \"receipt_info\" has no receipt"},
         {"session end without length", "[" + event("session_end") + "]", 400,
          "event 0: \"length\" is missing"},
         {"time as text",

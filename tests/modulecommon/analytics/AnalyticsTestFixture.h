@@ -87,6 +87,7 @@ protected:
         };
         services.deviceParams = [this] { return m_device; };
         services.log = [this](const std::string& line) { m_log.push_back(line); };
+        services.limits = m_limits;
         return services;
     }
 
@@ -141,4 +142,5 @@ protected:
     GameAnalyticsRequestParams m_device{"android", 2, "rest api v2", "android 13", "Pixel 7",
                                         "Google",  1};
     std::vector<std::string> m_log;
+    GameAnalyticsLimits m_limits;
 };

@@ -296,16 +296,17 @@ namespace {
 TEST_F(AnalyticsTest, EventsTheServiceRefusesAreDroppedAndTheRestCollected) {
     auto& handler = startGame();
     settle();
-    // An empty "event_id" is what a custom event without parameters carries; the service
-    // refuses that event and collects the others of the request.
-    handler.postEvent(GA_EVENT_DESIGN, {{"event_id", engine::Value(std::string())}});
+    // A value text that is no number: the service refuses that event and collects the others
+    // of the request.
+    handler.postEvent(GA_EVENT_DESIGN,
+                      {{"event_id", engine::Value("Spin")}, {"value", engine::Value("many")}});
     handler.endSession();
     settle();
     const auto sent = m_collector.requests("events");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].status, 400);
     ASSERT_EQ(sent[0].problems.size(), 1u);
-    EXPECT_EQ(sent[0].problems[0], "event 1: \"event_id\" is empty");
+    EXPECT_EQ(sent[0].problems[0], "event 1: \"value\" is not a number");
     EXPECT_EQ(m_collector.collectedEvents().size(), 2u);
     EXPECT_TRUE(storedSessions().empty()) << "sending the same events again gets the same answer";
     EXPECT_EQ(logLinesContaining("refused events of session " + handler.getSessionId()), 1u);

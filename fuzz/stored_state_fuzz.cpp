@@ -1,0 +1,69 @@
+// Any bytes as the key/value store's file: loading must never crash, and the player state read
+// from it must stay within its bounds through a few spins' worth of changes.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/storage/KeyValueStore.h"
+#include "game/economy/PlayerProgressManager.h"
+#include "game/economy/UserDefaultsDataStorageManager.h"
+
+namespace {
+
+GameSettingsManager& settings() {
+    static GameSettingsManager manager = [] {
+        GameSettingsData data;
+        data.startingCredits = 5000;
+        data.validBets = {10000, 20000, 50000, 100000};
+        data.betSequenceIncrement = 50000;
+        data.allowedBetsCount = {3, 4, 4, 5};
+        data.betIncrementAfterLevels = 2;
+        return GameSettingsManager(data, SimulationSettings{});
+    }();
+    return manager;
+}
+
+const std::filesystem::path& folder() {
+    static const std::filesystem::path path = [] {
+        auto p = std::filesystem::temp_directory_path() /
+                 ("stored-state-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder(), ec)) {
+        std::filesystem::remove_all(entry.path(), ec);  // quarantined copies of earlier inputs
+    }
+    const std::string path = (folder() / engine::KeyValueStore::FILE_NAME).string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    engine::KeyValueStore store(path);
+    auto storage = std::make_shared<UserDefaultsDataStorageManager>(store);
+    PlayerProgressManager player(settings(), storage, true);
+    for (int spin = 0; spin < 5; ++spin) {
+        const int bet = player.getPlayerCurrentBet();
+        player.changeCreditsBy(-bet, true, false);
+        player.addXpForSpin(bet);
+        player.addXpForRubies(bet * 3);
+        player.changeCreditsBy(static_cast<long long>(bet) * 1000, false, false);
+        player.nextValidBet();
+    }
+    if (player.getCurrentCredits() > PlayerProgressManager::MAX_CREDITS ||
+        player.getCurrentStars() > PlayerProgressManager::MAX_STARS ||
+        !(player.getCurrentXp() <= PlayerProgressManager::MAX_XP)) {
+        __builtin_trap();  // state escaped its bounds
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+#include "game/app/GameSceneReplacer.h"
+
+#include "engine/events/EventDispatcher.h"
+#include "game/economy/PlayerProgressManager.h"
+#include "game/events/CustomEvents.h"
+
+engine::RefPtr<GameSceneReplacer> GameSceneReplacer::create(PlayerProgressManager& playerProgress,
+                                                            int levelId) {
+    auto scene = engine::makeRef<GameSceneReplacer>(playerProgress, levelId);
+    if (!scene->init()) {
+        return nullptr;
+    }
+    return scene;
+}
+
+void GameSceneReplacer::onEnter() {
+    engine::Scene::onEnter();
+    // Entering again (a scene pushed over it and popped) must not build the level twice.
+    if (m_posted) {
+        return;
+    }
+    m_posted = true;
+    m_playerProgress.setCurrentLevel(m_levelId);
+    getEventDispatcher().dispatchCustomEvent(events::OPEN_INGAME_SCENE);
+}
