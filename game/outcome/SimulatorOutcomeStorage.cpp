@@ -1,5 +1,6 @@
 #include "game/outcome/SimulatorOutcomeStorage.h"
 
+#include "game/outcome/StatisticsCodec.h"
 #include "game/slot/WinRules.h"
 
 void SimulatorOutcomeStorage::reset(long long initCredits, const LevelData& levelData) {
@@ -190,4 +191,24 @@ double SimulatorOutcomeStorage::getWinForSpecialGameModesInPercents() const {
     }
     return static_cast<double>(getWinForSpecialGameModes()) * 100.0 /
            static_cast<double>(m_combined.totalBet);
+}
+
+void SimulatorOutcomeStorage::encode(ByteWriter& writer) const {
+    encodeOutputData(writer, m_combined);
+    for (const SimulatorOutputData& data : m_perMode) {
+        encodeOutputData(writer, data);
+    }
+    writer.pod(m_totalTriggerCount);
+}
+
+bool SimulatorOutcomeStorage::decode(ByteReader& reader) {
+    decodeOutputData(reader, m_combined);
+    for (SimulatorOutputData& data : m_perMode) {
+        decodeOutputData(reader, data);
+    }
+    reader.pod(m_totalTriggerCount);
+    for (auto& index : m_hitIndex) {
+        index.clear();
+    }
+    return reader.ok();
 }
