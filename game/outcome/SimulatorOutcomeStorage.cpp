@@ -1,5 +1,7 @@
 #include "game/outcome/SimulatorOutcomeStorage.h"
 
+#include "game/outcome/CoinArithmetic.h"
+
 #include "game/slot/WinRules.h"
 
 void SimulatorOutcomeStorage::reset(long long initCredits, const LevelData& levelData) {
@@ -57,7 +59,7 @@ void SimulatorOutcomeStorage::addWin(const std::vector<WinData>& wins) {
         if (win.credits <= 0) {
             continue;
         }
-        m_spinRawCredits += win.credits;
+        m_spinRawCredits = coins::add(m_spinRawCredits, win.credits);
         m_spinHadWin = true;
         addTileWinResults(win);
     }
@@ -77,12 +79,12 @@ void SimulatorOutcomeStorage::addTileWinResults(const WinData& win) {
         return;
     }
     entry->hits += 1;
-    entry->credits += win.credits * m_currentBet / 10;
+    entry->credits = coins::add(entry->credits, coins::forCredits(win.credits, m_currentBet));
 }
 
 void SimulatorOutcomeStorage::spinIsEnded() {
     if (m_spinHadWin) {
-        m_currentSpinWin = m_spinRawCredits * m_currentBet / 10;
+        m_currentSpinWin = coins::forCredits(m_spinRawCredits, m_currentBet);
     }
     if (m_currentSpinWin > 0 || m_spinBonusWin > 0) {
         m_perMode[slot(m_spinGameMode)].spinsWithWin += 1;
