@@ -135,6 +135,7 @@ bool readLevelContent(const std::string& levelDir, const WinAnimationsManager& w
         }
     }
 
+    out.maxRows = maxRows;
     std::set<std::string> frameNames;
     const auto addFrame = [&](LevelFrame frame) {
         if (frameNames.insert(frame.name).second) {
