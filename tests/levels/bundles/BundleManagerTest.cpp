@@ -34,7 +34,8 @@ std::string entry(int level, bool local) {
 std::string catalogue(int localCount, int downloadedCount) {
     std::string text = R"({"results": [)";
     for (int i = 0; i < localCount + downloadedCount; ++i) {
-        text += (i ? "," : "") + entry(i, i < localCount);
+        text += i ? "," : "";
+        text += entry(i, i < localCount);
     }
     return text + "]}";
 }
