@@ -132,6 +132,17 @@ TEST_F(BundleManagerTest, PackagedAndDownloadedLevelsLoadFromTheirOwnFolders) {
     EXPECT_EQ(bundles->getGfxPath(), "gfx/HD");
 }
 
+TEST_F(BundleManagerTest, ACatalogueWithAGapInItsNumbersStillLoadsEveryLevel) {
+    // Levels 0, 1 and 3: three entries, but level 3 is one of them.
+    loadCatalogue(R"({"results": [)" + entry(0, true) + "," + entry(1, true) + "," +
+                  entry(3, true) + "]}");
+    bundles->configureLevels();
+    EXPECT_TRUE(bundles->isLevelLoaded(0));
+    EXPECT_TRUE(bundles->isLevelLoaded(1));
+    EXPECT_TRUE(bundles->isLevelLoaded(3)) << allErrors();
+    EXPECT_FALSE(bundles->isLevelLoaded(2));  // not in the catalogue: not local, not downloaded
+}
+
 TEST_F(BundleManagerTest, ABrokenLevelIsRefusedAndTheOthersStillLoad) {
     loadCatalogue(catalogue(5, 0));
     const fs::path root = ownContentRoot(5);
