@@ -62,7 +62,7 @@ public:
         }
         files.addSearchPath(levelGraphics(level), true);
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelTiles.plist");
-        sound = std::make_unique<ReelsSound>(assetsManager, level);
+        sound = std::make_unique<ReelsSound>(assetsManager, director);
 
         scene = engine::Scene::create();
         director.runWithScene(scene);
