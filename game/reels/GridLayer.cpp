@@ -79,6 +79,32 @@ void GridLayer::onEnter() {
     engine::Layer::onEnter();
     // The layout may have moved since creation (it is placed after this layer is made).
     updateStencils();
+    // Not from inside onEnter: the parent may be walking its children right now.
+    scheduleOnce([this](float) { keepReelsBelow(); }, 0.0f, "GridLayer::keepReelsBelow");
+}
+
+void GridLayer::keepReelsBelow() {
+    engine::Node* parent = getParent();
+    engine::Node* branch = m_layout;
+    while (branch != nullptr && branch->getParent() != parent) {
+        branch = branch->getParent();
+    }
+    if (parent == nullptr || branch == nullptr || branch == this) {
+        return;
+    }
+    const auto& siblings = parent->getChildren();
+    const auto position = [&](const engine::Node* node) {
+        return std::find_if(siblings.begin(), siblings.end(),
+                            [node](const engine::RefPtr<engine::Node>& child) {
+                                return child.get() == node;
+                            }) -
+               siblings.begin();
+    };
+    if (position(branch) > position(this)) {
+        // The reels drawn over this layer would hide the sticky views, skeletons and borders.
+        parent->reorderChild(branch, getLocalZOrder() - 1);
+        updateStencils();
+    }
 }
 
 engine::Vec2 GridLayer::layoutToNode(const engine::Vec2& layoutPoint,

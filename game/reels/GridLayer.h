@@ -34,7 +34,8 @@ struct StickyTileAndSpinItemPair {
 // The reels are children of the reel layout node, not of this layer; this layer's own
 // animation layers (expansion, sticky, custom, border, in that drawing order) convert every
 // reel position through world coordinates, so they line up wherever the layout node sits.
-// The layer must be drawn above the reel layout for its views to show over the reels.
+// Its views must draw over the reels: when the reel layout's branch shares this layer's parent
+// and comes after it, the layer moves that branch just below itself once on screen.
 //
 // Everything passed to create() outlives the layer (the scene and the composition root own it).
 // Positions are (reel, row) with row 0 at the top; positions off the grid are ignored.
@@ -138,6 +139,7 @@ private:
     engine::Vec2 layoutToNode(const engine::Vec2& layoutPoint, const engine::Node* target) const;
     engine::Vec2 cellCentreIn(const TilePosition& position, const engine::Node* target) const;
     void updateStencils();
+    void keepReelsBelow();
     bool isHidden(const SpinItem* item) const;
     void hideItem(SpinItem* item);
     // The custom-animation selection shared by wins and multipliers.

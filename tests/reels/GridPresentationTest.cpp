@@ -339,3 +339,34 @@ TEST(GridPresentation, ReelBackgroundsFollowTheGameMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridPresentation, TheReelLayoutAddedAfterTheGridIsKeptBelowIt) {
+    engine::Director director;
+    reels_test::SlotLevel slot(director.getEventDispatcher(), 0);
+    WinAnimationsManager winAnimations;
+    LevelAssetsManager assetsManager(slot.levels, winAnimations);
+    GridAnimationManager gridAnimations(winAnimations);
+    reels_test::ReelsSound sound(assetsManager, director);
+    const LevelAssetsData& assets = assetsManager.getLevelAssetsData(0);
+    engine::RefPtr<engine::Node> gridLayout = engine::Node::create();
+    engine::RefPtr<engine::Node> slotgrid = engine::Node::create();
+    gridLayout->addChild(slotgrid);
+    auto structure = std::make_shared<SlotGridStructure>(
+        slotgrid.get(), *slot.modes.getCurrentRowCountPerReel(), *slot.modes.getCurrentTiles());
+    auto items =
+        std::make_shared<SpinItemFactory>(assets, structure, slot.spinner.getTileGenerator());
+    auto grid = GridLayer::create(structure, {}, gridAnimations, slot.spinner, sound.engine(),
+                                  assets, items);
+    ASSERT_TRUE(grid);
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    scene->addChild(grid, 0);
+    scene->addChild(gridLayout);  // as the composition root does
+    director.runWithScene(scene);
+    director.step(1.0f / 60.0f);
+    EXPECT_LT(gridLayout->getLocalZOrder(), grid->getLocalZOrder());
+    EXPECT_EQ(scene->getChildren().front().get(), gridLayout.get()) << "drawn first";
+}
+
+}  // namespace
