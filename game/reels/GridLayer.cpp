@@ -75,6 +75,14 @@ GridLayer::~GridLayer() {
     }
 }
 
+void GridLayer::onExit() {
+    // The animation manager lives on with the process; the views it keeps are this scene's.
+    m_gridAnimationManager->stopAllWinAnimations();
+    m_gridAnimationManager->stopAllWinBorderAnimations();
+    m_gridAnimationManager->clearSpinItemToSpineAnimationMapping();
+    engine::Layer::onExit();
+}
+
 void GridLayer::onEnter() {
     engine::Layer::onEnter();
     // The layout may have moved since creation (it is placed after this layer is made).

@@ -37,7 +37,8 @@ struct StickyTileAndSpinItemPair {
 // Its views must draw over the reels: when the reel layout's branch shares this layer's parent
 // and comes after it, the layer moves that branch just below itself once on screen.
 //
-// Everything passed to create() outlives the layer (the scene and the composition root own it).
+// Everything passed to create() outlives the layer (the scene and the composition root own it);
+// the grid animation manager at least until the layer has left the screen.
 // Positions are (reel, row) with row 0 at the top; positions off the grid are ignored.
 class GridLayer : public engine::Layer {
 public:
@@ -122,6 +123,9 @@ public:
     bool isQuickStop() const { return m_quickStop; }
 
     void onEnter() override;
+    // Leaving the screen stops and forgets the effects, borders and skeletons the grid
+    // animation manager keeps for this layer.
+    void onExit() override;
 
     using engine::Layer::init;
     bool init(std::shared_ptr<SlotGridStructure> gridStructure, std::vector<SpinLine*> spinLines,

@@ -367,6 +367,7 @@ TEST(GridPresentation, TheReelLayoutAddedAfterTheGridIsKeptBelowIt) {
     director.step(1.0f / 60.0f);
     EXPECT_LT(gridLayout->getLocalZOrder(), grid->getLocalZOrder());
     EXPECT_EQ(scene->getChildren().front().get(), gridLayout.get()) << "drawn first";
+    scene->removeAllChildren();
 }
 
 }  // namespace

@@ -102,6 +102,8 @@ public:
     }
 
     ~ReelsStage() {
+        // Off the screen while the sound set and the animation manager are still here.
+        scene->removeAllChildren();
         for (engine::ListenerId id : m_listeners) {
             director.getEventDispatcher().removeEventListener(id);
         }
