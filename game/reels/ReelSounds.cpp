@@ -5,31 +5,31 @@
 namespace ReelSounds {
 
 const std::string& reelStop(const SoundEngine& sounds) {
-    return sounds.reelStopSfx;
+    return sounds.getReelStopSfx();
 }
 
 const std::string& specialReelStop(const SoundEngine& sounds) {
-    return sounds.specialReelStopSfx;
+    return sounds.getSpecialReelStopSfx();
 }
 
 const std::string& expandingSingle(const SoundEngine& sounds) {
-    return sounds.expandingSingleSfx;
+    return sounds.getExpandingSingleSfx();
 }
 
 const std::string& tensionStart(const SoundEngine& sounds) {
-    return sounds.tensionStartSfx;
+    return sounds.getTensionStartSfx();
 }
 
 const std::string& tensionFinish(const SoundEngine& sounds) {
-    return sounds.tensionFinishSfx;
+    return sounds.getTensionFinishSfx();
 }
 
 int tensionSoundId(const SoundEngine& sounds) {
-    return sounds.tensionSfxId;
+    return sounds.getTensionSfxId();
 }
 
 void setTensionSoundId(SoundEngine& sounds, int id) {
-    sounds.tensionSfxId = id;
+    sounds.setTensionSfxId(id);
 }
 
 void playSymbolExpansion(SoundEngine& sounds, int tileId) {
