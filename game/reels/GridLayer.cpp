@@ -604,6 +604,8 @@ void GridLayer::displayMysteryTileAnimations(const std::vector<TilePosition>& po
         engine::SkeletonAnimation* raw = animation.get();
         animation->setCompleteListener([raw, remaining, callback](int, const std::string&) {
             raw->setCompleteListener(nullptr);
+            // The reveal is over: its last pose must not hide the tile it revealed.
+            raw->removeFromParent();
             if (--*remaining == 0 && *callback) {
                 (*callback)();
             }

@@ -94,7 +94,8 @@ public:
                                     bool loop);
     void displayCustomWinAnimations(const std::vector<TilePosition>& positions);
     void displayCustomMultiplierAnimations(const std::vector<TilePosition>& positions);
-    // `done` runs once every reveal animation has played through (at once when there is none).
+    // `done` runs once every reveal animation has played through (at once when there is none);
+    // each reveal leaves the screen when it ends, uncovering the tile that replaced the mystery.
     void displayMysteryTileAnimations(const std::vector<TilePosition>& positions,
                                       std::function<void()> done);
     void hideAllWinAnimations();

@@ -281,8 +281,12 @@ TEST(GridPresentation, MysteryTilesRevealAndAreReplacedByTheirTile) {
                   0.5f);
     }
     EXPECT_EQ(done, 0) << "the reveal plays first";
+    const std::size_t reveals = stage.grid->getCustomAnimationLayer()->getChildrenCount();
+    EXPECT_GT(reveals, 0u) << "the crates have their reveal animation";
     stage.step(5.0f);
     EXPECT_EQ(done, 1) << "called back once, when every reveal has played";
+    EXPECT_EQ(stage.grid->getCustomAnimationLayer()->getChildrenCount(), 0u)
+        << "nothing left over the revealed tiles";
     stage.screenshot("level2_mystery.png");
 
     int immediate = 0;
