@@ -122,8 +122,7 @@ public:
 
     static std::vector<std::string> searchPaths() {
         const std::string content = SLOTS_CONTENT_DIR;
-        return {content + "/gfx/HDR", content + "/gfx/HDR/ui", content,
-                std::string(SLOTS_SOURCE_DIR) + "/content"};
+        return {content + "/gfx/HDR", content, std::string(SLOTS_SOURCE_DIR) + "/content"};
     }
 
     const LevelAssetsData& assets() const { return assetsManager.getLevelAssetsData(m_levelIndex); }
@@ -214,7 +213,7 @@ private:
             rect->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
             rect->setContentSize(engine::Size(width, height));
             rect->setPosition(x0 + static_cast<float>(i) * (width + gap), y0);
-            engine::RefPtr<engine::Sprite> background = engine::Sprite::create("reel_bg.png");
+            engine::RefPtr<engine::Sprite> background = engine::Sprite::create("ui/reel_bg.png");
             if (!background) {
                 background = engine::Sprite::create();
             }
