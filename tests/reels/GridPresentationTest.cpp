@@ -223,6 +223,45 @@ TEST(GridPresentation, WholeReelExpansionShowsItsSkeletonAndLeavesTheExpandedTil
     EXPECT_TRUE(stage.reels[expanded.reel]->getSpinItemByRow(0)->isVisible());
 }
 
+TEST(GridPresentation, ASingleCellExpansionGrowsCopiesIntoTheRowsAndLeavesTheTiles) {
+    // The lair's dragon made to expand cell by cell instead of over its whole reel.
+    ReelsStage stage(1, {}, [](std::string& level) {
+        const std::string from = "\"Expanding\": true";
+        level.replace(level.find(from), from.size(), "\"ExpandingSingle\": true");
+    });
+    ASSERT_TRUE(stage.slot.loaded);
+    RandomNumberGenerator::seed(33);
+    const WinDetector& wins = stage.slot.spinner.getWinDetector();
+    ASSERT_TRUE(spinUntil(stage, [&] {
+        return std::any_of(wins.getExpandedTiles().begin(), wins.getExpandedTiles().end(),
+                           [](const ExpandedTile& e) { return e.perCellExpansion; });
+    }));
+    std::vector<ExpandedTile> expanded;
+    std::size_t copies = 0;
+    for (const ExpandedTile& e : wins.getExpandedTiles()) {
+        EXPECT_TRUE(e.perCellExpansion);
+        EXPECT_FALSE(stage.grid->isUnderExpandedTile({e.reel, e.row}));
+        expanded.push_back(e);
+        copies += e.rows.size();
+    }
+    stage.grid->runAction(stage.grid->getExpansionAction());
+    EXPECT_EQ(stage.grid->getExpansionLayer()->getChildrenCount(), copies) << "one per row";
+    stage.step(0.2f);
+    EXPECT_EQ(stage.grid->getExpansionLayer()->getChildrenCount(), copies) << "still moving";
+    stage.step(0.5f);
+    EXPECT_EQ(stage.grid->getExpansionLayer()->getChildrenCount(), 0u) << "copies gone";
+    const SlotGrid& slotGrid = stage.slot.spinner.getSlotGrid();
+    for (const ExpandedTile& e : expanded) {
+        for (int row : e.rows) {
+            const SpinItem* item = stage.reels[e.reel]->getSpinItemByRow(row);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->getTile(), slotGrid.getSlotTile(e.reel, row));
+            EXPECT_LT(distance(worldOf(item), stage.cellCentreInWorld(e.reel, row)), 0.5f);
+        }
+    }
+    EXPECT_TRUE(stage.grid->getHiddenItems().empty()) << "no skeleton stands in here";
+}
+
 TEST(GridPresentation, MultiplierTilesPlayTheirStartThenLoopOnTheirValue) {
     ReelsStage stage(1);
     RandomNumberGenerator::seed(41);

@@ -40,9 +40,11 @@ constexpr float DESIGN_HEIGHT = 1152.0f;
 class ReelsStage {
 public:
     // `editAssets` may change the level's LevelAssetsConfig.json text before it is read.
-    explicit ReelsStage(int level, std::function<void(std::string&)> editAssets = {})
+    // `editLevel` the same for its LevelConfig.json.
+    explicit ReelsStage(int level, std::function<void(std::string&)> editAssets = {},
+                        std::function<void(std::string&)> editLevel = {})
         : m_levelIndex(level),
-          slot(director.getEventDispatcher(), level),
+          slot(director.getEventDispatcher(), level, editLevel),
           assetsManager(slot.levels, winAnimations),
           gridAnimations(winAnimations) {
         engine::FileUtils& files = engine::FileUtils::getInstance();
