@@ -25,8 +25,6 @@ namespace {
 struct HiddenSelectionTag {};
 using HiddenSelectionRandom = BonusGameRandom<HiddenSelectionTag>;
 
-// A machine whose free spins retrigger for ever must not hang the tool.
-constexpr long long kMaxSpinsPerRound = 1'000'000;
 constexpr int kHiddenSelectionChoices = 5;
 
 std::uint64_t splitMix64(std::uint64_t x) {
@@ -60,6 +58,7 @@ struct ChunkResult {
     double runSpecialWin = 0.0;
     double runWinFrequency = 0.0;
     std::vector<std::string> warnings;
+    long long cutRounds = 0;
     std::unique_ptr<PlayerProgressManager> player;  // runs to zero and auto max bet
     bool precisionReached = false;                  // auto max bet only
 };
@@ -90,6 +89,10 @@ public:
         long long spins = 0;
         long long freeSpins = 0;
         long long freeSpinWin = 0;
+        long long paidSpinReels = 0;
+        long long paidSpinLines = 0;
+        long long freeSpinReels = 0;
+        long long bonusWin = 0;
         do {
             int rubies = 0;
             const bool paid = m_modes.getCurrentGameMode() != GameMode::FreeSpin;
@@ -98,22 +101,38 @@ public:
             }
             const long long spinWin = spinOnce(bet, rubies);
             win += spinWin;
-            if (!paid) {
+            bonusWin += m_lastBonusWin;
+            if (paid) {
+                paidSpinReels += spinWin - m_lastBonusWin;
+                paidSpinLines += m_result.storage.getCurrentSpinLineWinCredits();
+            } else {
                 ++freeSpins;
                 freeSpinWin += spinWin;
+                freeSpinReels += spinWin - m_lastBonusWin;
             }
             earnExperience(bet, rubies, spinWin, player);
             ++spins;
-        } while (m_modes.getCurrentGameMode() == GameMode::FreeSpin && spins < kMaxSpinsPerRound);
-        if (spins >= kMaxSpinsPerRound) {
-            m_result.warnings.push_back("a free-spin round was stopped after " +
-                                        std::to_string(kMaxSpinsPerRound) +
-                                        " spins; the free spins of this machine may never end");
+        } while (m_modes.getCurrentGameMode() == GameMode::FreeSpin &&
+                 spins < m_request.maxSpinsPerRound);
+        if (m_modes.getCurrentGameMode() == GameMode::FreeSpin) {
+            // Cut here and back to the base game, so the next paid spin is charged.
+            m_modes.endRound();
+            if (m_result.cutRounds++ == 0) {
+                m_result.warnings.push_back("a free-spin round was cut after " +
+                                            std::to_string(m_request.maxSpinsPerRound) +
+                                            " spins; the free spins of this machine may never end");
+            }
         }
         m_result.paidSpins += 1;
-        if (freeSpins > 0 && bet > 0) {
-            m_result.rounds.addFreeSpinRound(
-                freeSpins, static_cast<double>(freeSpinWin) / static_cast<double>(bet));
+        if (bet > 0) {
+            const double b = static_cast<double>(bet);
+            m_result.rounds.addParts(static_cast<double>(paidSpinLines) / b,
+                                     static_cast<double>(paidSpinReels - paidSpinLines) / b,
+                                     static_cast<double>(freeSpinReels) / b,
+                                     static_cast<double>(bonusWin) / b);
+            if (freeSpins > 0) {
+                m_result.rounds.addFreeSpinRound(freeSpins, static_cast<double>(freeSpinWin) / b);
+            }
         }
         return win;
     }
@@ -127,6 +146,7 @@ private:
         long long bonusWin = 0;
         const std::vector<TriggerTransition>& fired =
             m_spinner.getTriggerDetector().getTriggerTransitions();
+        m_lastBonusWin = 0;
         if (leavesModeUnchanged(fired)) {
             return closeSpin(0);
         }
@@ -153,6 +173,7 @@ private:
             // As after a bonus game in the game: end it and take the next pending transition.
             updated = m_modes.updateGameMode({});
         }
+        m_lastBonusWin = bonusWin;
         return closeSpin(bonusWin);
     }
 
@@ -237,6 +258,7 @@ private:
     long long m_xpBet = -1;
     long long m_xpPerSpin = 0;
     bool m_warnedUnknownBonus = false;
+    long long m_lastBonusWin = 0;  // coins the last spin's bonus games paid
     engine::EventDispatcher m_dispatcher;
     GameModeManager m_modes;
     Spinner m_spinner;
@@ -429,6 +451,7 @@ SimulationResult runSimulation(const SimulationRequest& request,
                 result.rounds.merge(chunk->rounds);
                 result.paidSpins += chunk->paidSpins;
                 xpUnits += chunk->xpUnits;
+                result.cutRounds += chunk->cutRounds;
                 for (auto& warning : chunk->warnings) {
                     if (std::find(result.warnings.begin(), result.warnings.end(), warning) ==
                         result.warnings.end()) {

@@ -48,6 +48,8 @@ void SimulatorOutcomeStorage::spinIsStarting(long long bet) {
     m_currentSpinWin = 0;
     m_spinHadWin = false;
     m_spinBonusWin = 0;
+    m_spinLineRawCredits = 0;
+    m_currentSpinLineWin = 0;
     m_currentSpinRubies = 0;
     m_spinGameMode = m_currentGameMode;
 }
@@ -58,6 +60,9 @@ void SimulatorOutcomeStorage::addWin(const std::vector<WinData>& wins) {
             continue;
         }
         m_spinRawCredits += win.credits;
+        if (win.winlineId >= 0) {
+            m_spinLineRawCredits += win.credits;
+        }
         m_spinHadWin = true;
         addTileWinResults(win);
     }
@@ -83,6 +88,7 @@ void SimulatorOutcomeStorage::addTileWinResults(const WinData& win) {
 void SimulatorOutcomeStorage::spinIsEnded() {
     if (m_spinHadWin) {
         m_currentSpinWin = m_spinRawCredits * m_currentBet / 10;
+        m_currentSpinLineWin = m_spinLineRawCredits * m_currentBet / 10;
     }
     if (m_currentSpinWin > 0 || m_spinBonusWin > 0) {
         m_perMode[slot(m_spinGameMode)].spinsWithWin += 1;

@@ -76,19 +76,19 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         leftMinimumCount = count;
     };
     m_otherRuleTiles.clear();
-    const bool modeTables = m_lineCells.scannedModeTiles() && m_modeTablesReady;
+    const bool modeTables = m_lineCells.scannedModeTiles() && m_mode != nullptr;
     if (modeTables) {
-        // Every tile is one of the mode's: its rule's kind comes from the mode's tables.
+        // Every tile is one of the mode's: its rule's kind comes from the compiled table.
+        const CompiledMode& mode = *m_mode;
         const std::uint64_t unique = m_lineCells.uniqueMask();
-        leftTiles = unique & m_modeLeftTiles;
-        rightTiles = unique & m_modeRightTiles;
-        anywhereTiles = unique & m_modeAnywhereTiles;
-        for (std::uint64_t rest = unique & m_modeOtherRuleTiles; rest != 0; rest &= rest - 1) {
-            m_otherRuleTiles.push_back(m_modeTilePointers[std::countr_zero(rest)]);
+        leftTiles = unique & mode.leftLineTiles;
+        rightTiles = unique & mode.rightLineTiles;
+        anywhereTiles = unique & mode.anywhereLineTiles;
+        for (std::uint64_t rest = unique & mode.otherRuleTiles; rest != 0; rest &= rest - 1) {
+            m_otherRuleTiles.push_back(m_modeTiles + std::countr_zero(rest));
         }
         for (std::uint64_t rest = leftTiles; rest != 0; rest &= rest - 1) {
-            const int count = m_modeMinimumCounts[std::countr_zero(rest)];
-            noteLeftMinimum(count);
+            noteLeftMinimum(mode.tiles[std::countr_zero(rest)].minimumLineCount);
         }
     }
     for (const SlotTile* tile : m_uniqueTiles) {
@@ -122,8 +122,7 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
         }
     }
     const WinRuleByCountPerWinline* const* rulesOf =
-        modeTables ? m_modeLineRules.data() : lineRules.data();
-    const SlotTile* const* tilesOf = modeTables ? m_modeTilePointers.data() : tilesByIndex.data();
+        modeTables ? m_mode->lineRules.data() : lineRules.data();
     const bool needAllMasks = rightTiles != 0 || anywhereTiles != 0 || otherLineRules;
     const bool runFilter = leftMinimumCount && !leftCountsDiffer && *leftMinimumCount > 1;
     if (!m_lineCells.uniqueTilesKnown()) {
@@ -148,53 +147,79 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     }
     // Left-anchored tiles that cannot reach their smallest paying count drop out by mask,
     // first for the whole grid, then per line; the rest are counted exactly below.
-    const std::uint64_t reachingLeftTiles =
-        runFilter ? leftTiles & m_lineCells.runReach() : leftTiles;
-    if (m_lineCells.uniqueTilesKnown() && !needAllMasks && runFilter) {
-        if (reachingLeftTiles != 0) {
-            appendLeftWinsByFirstCell(reachingLeftTiles, rulesOf, tilesOf, winlines);
-        }
-    } else if ((reachingLeftTiles | rightTiles | anywhereTiles) != 0) {
-        for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
-            std::uint64_t left = m_lineCells.leftAnchorMask(line) & reachingLeftTiles;
-            if (runFilter && left != 0) {
-                left &= m_lineCells.leftRunMask(line);
-            }
-            std::uint64_t candidates = left;
-            if (needAllMasks) {
-                candidates |= (m_lineCells.rightAnchorMask(line) & rightTiles) |
-                              (m_lineCells.tileMask(line) & anywhereTiles);
-            }
-            if (candidates == 0) {
-                continue;
-            }
-            const LineView cells = m_lineCells.line(line);
-            for (; candidates != 0; candidates &= candidates - 1) {
-                const int index = std::countr_zero(candidates);
-                const WinRuleByCountPerWinline* rule = rulesOf[index];
-                const SlotTile* tile = tilesOf[index];
-                if (((left >> index) & 1) != 0) {
-                    // A tile has one rule, so a left candidate is counted from the left only.
-                    const int count = countLeftToRight(tile, cells);
-                    if (count >= rule->minimumCount()) {
-                        rule->appendLineWinForCount(tile, line, count, winlines, m_lineCells,
-                                                    m_collected, m_winRecycler);
-                    }
-                    continue;
-                }
-                rule->appendLineWin(tile, line, winlines, m_lineCells, m_collected, m_winRecycler);
-            }
-        }
+    LineCandidates candidates;
+    candidates.left = runFilter ? leftTiles & m_lineCells.runReach() : leftTiles;
+    candidates.right = rightTiles;
+    candidates.anywhere = anywhereTiles;
+    candidates.runFilter = runFilter;
+    candidates.allMasks = needAllMasks;
+    candidates.byFirstCell = m_lineCells.uniqueTilesKnown() && !needAllMasks && runFilter;
+    if (modeTables) {
+        collectLineWins(candidates, rulesOf, TilesFromBase{m_modeTiles}, winlines);
+    } else {
+        collectLineWins(candidates, rulesOf, TilesFromArray{tilesByIndex.data()}, winlines);
     }
     if (!m_collected.empty()) {
         filterWinData(m_collected);
     }
 }
 
+template <typename TileAt>
+void WinDetector::collectLineWins(const LineCandidates& candidates,
+                                  const WinRuleByCountPerWinline* const* lineRules, TileAt tileAt,
+                                  const Winlines& winlines) {
+    if (candidates.byFirstCell) {
+        if (candidates.left != 0) {
+            appendLeftWinsByFirstCell(candidates.left, lineRules, tileAt, winlines);
+        }
+        return;
+    }
+    // Copied out: the appends below store through pointers the compiler cannot tell apart
+    // from the candidates.
+    const std::uint64_t leftTiles = candidates.left;
+    const std::uint64_t rightTiles = candidates.right;
+    const std::uint64_t anywhereTiles = candidates.anywhere;
+    const bool runFilter = candidates.runFilter;
+    const bool allMasks = candidates.allMasks;
+    if ((leftTiles | rightTiles | anywhereTiles) == 0) {
+        return;
+    }
+    for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
+        std::uint64_t left = m_lineCells.leftAnchorMask(line) & leftTiles;
+        if (runFilter && left != 0) {
+            left &= m_lineCells.leftRunMask(line);
+        }
+        std::uint64_t onLine = left;
+        if (allMasks) {
+            onLine |= (m_lineCells.rightAnchorMask(line) & rightTiles) |
+                      (m_lineCells.tileMask(line) & anywhereTiles);
+        }
+        if (onLine == 0) {
+            continue;
+        }
+        const LineView cells = m_lineCells.line(line);
+        for (; onLine != 0; onLine &= onLine - 1) {
+            const int index = std::countr_zero(onLine);
+            const WinRuleByCountPerWinline* rule = lineRules[index];
+            const SlotTile* tile = tileAt(index);
+            if (((left >> index) & 1) != 0) {
+                // A tile has one rule, so a left candidate is counted from the left only.
+                const int count = countLeftToRight(tile, cells);
+                if (count >= rule->minimumCount()) {
+                    rule->appendLineWinForCount(tile, line, count, winlines, m_lineCells,
+                                                m_collected, m_winRecycler);
+                }
+                continue;
+            }
+            rule->appendLineWin(tile, line, winlines, m_lineCells, m_collected, m_winRecycler);
+        }
+    }
+}
+
+template <typename TileAt>
 void WinDetector::appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
                                             const WinRuleByCountPerWinline* const* lineRules,
-                                            const SlotTile* const* tilesByIndex,
-                                            const Winlines& winlines) {
+                                            TileAt tileAt, const Winlines& winlines) {
     // A left-anchored tile that is not wild can only win on lines whose first cell holds it,
     // so the lines are walked by first cell: most first cells hold no tile that reaches far
     // enough, and all their lines are passed over at once. Each line is still looked at once,
@@ -220,10 +245,10 @@ void WinDetector::appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
             const LineView cells = m_lineCells.line(*line);
             for (; candidates != 0; candidates &= candidates - 1) {
                 const int index = std::countr_zero(candidates);
-                const int count = countLeftToRight(tilesByIndex[index], cells);
+                const int count = countLeftToRight(tileAt(index), cells);
                 if (count >= lineRules[index]->minimumCount()) {
-                    lineRules[index]->appendLineWinForCount(tilesByIndex[index], *line, count,
-                                                            winlines, m_lineCells, m_collected,
+                    lineRules[index]->appendLineWinForCount(tileAt(index), *line, count, winlines,
+                                                            m_lineCells, m_collected,
                                                             m_winRecycler);
                 }
             }
@@ -231,46 +256,12 @@ void WinDetector::appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
     }
 }
 
-void WinDetector::setModeTiles(const std::vector<SlotTile>* tiles) {
-    m_lineCells.setModeTiles(tiles);
-    m_modeTablesReady = false;
-    m_modeLeftTiles = m_modeRightTiles = m_modeAnywhereTiles = m_modeOtherRuleTiles = 0;
-    if (tiles == nullptr || tiles->size() > tilemask::kMaxTiles) {
-        return;
-    }
-    for (std::size_t i = 0; i < tiles->size(); ++i) {
-        const SlotTile& tile = (*tiles)[i];
-        if (tile.indexInMode != static_cast<int>(i)) {
-            return;
-        }
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        m_modeTilePointers[i] = &tile;
-        m_modeLineRules[i] = nullptr;
-        if (!tile.winRule) {
-            continue;
-        }
-        const WinRuleByCountPerWinline* lineRule = tile.winRule->asLineRule();
-        m_modeLineRules[i] = lineRule;
-        if (lineRule == nullptr) {
-            m_modeOtherRuleTiles |= bit;
-            continue;
-        }
-        m_modeMinimumCounts[i] = lineRule->minimumCount();
-        switch (lineRule->getAlgorithm().anchor()) {
-            case IWinlineAlgorithm::eAnchor::Left:
-                m_modeLeftTiles |= bit;
-                break;
-            case IWinlineAlgorithm::eAnchor::Right:
-                m_modeRightTiles |= bit;
-                break;
-            case IWinlineAlgorithm::eAnchor::Anywhere:
-                m_modeAnywhereTiles |= bit;
-                break;
-            case IWinlineAlgorithm::eAnchor::Never:
-                break;
-        }
-    }
-    m_modeTablesReady = true;
+void WinDetector::setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled) {
+    m_lineCells.setModeTiles(tiles, compiled);
+    const bool usable = tiles != nullptr && compiled != nullptr && compiled->indexed &&
+                        compiled->tiles.size() == tiles->size();
+    m_modeTiles = usable ? tiles->data() : nullptr;
+    m_mode = usable ? compiled : nullptr;
 }
 
 void WinDetector::filterWinData(std::vector<WinData>& wins) {

@@ -22,9 +22,9 @@ public:
 
     void setWinlines(const Winlines* winlines) { m_winlines = winlines; }
     void detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& multipliers);
-    // The current mode's tiles (the spinner sets them on every mode change): grids of them
-    // take each tile's rule kind and flags from tables built here instead of from the tile.
-    void setModeTiles(const std::vector<SlotTile>* tiles);
+    // The current mode's tiles and their compiled table (the spinner sets them on every mode
+    // change): grids of them take each tile's rule kind and flags from the table.
+    void setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled);
 
     const std::vector<WinData>& getWinDataArray() const { return m_winDataArray; }
     const std::vector<ExpandedTile>& getExpandedTiles() const { return m_expandedTiles; }
@@ -39,9 +39,34 @@ public:
 
 private:
     void checkForWin(const SlotGrid& grid);
+    // The line-rule tiles of a grid that may win, as masks of tile indices, and how to walk
+    // the lines for them.
+    struct LineCandidates {
+        std::uint64_t left = 0;  // left-anchored, already cut to those reaching their count
+        std::uint64_t right = 0;
+        std::uint64_t anywhere = 0;
+        bool runFilter = false;    // cut left candidates per line by leftRunMask
+        bool allMasks = false;     // right and anywhere candidates need the full masks
+        bool byFirstCell = false;  // left candidates only: walk the lines by first cell
+    };
+    // A tile of the mode by index: the mode's own vector, or an array filled per grid.
+    struct TilesFromBase {
+        const SlotTile* base;
+        const SlotTile* operator()(int index) const { return base + index; }
+    };
+    struct TilesFromArray {
+        const SlotTile* const* tiles;
+        const SlotTile* operator()(int index) const { return tiles[index]; }
+    };
+    // Appends every line win of the candidates to m_collected, line by line.
+    template <typename TileAt>
+    void collectLineWins(const LineCandidates& candidates,
+                         const WinRuleByCountPerWinline* const* lineRules, TileAt tileAt,
+                         const Winlines& winlines);
+    template <typename TileAt>
     void appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
-                                   const WinRuleByCountPerWinline* const* lineRules,
-                                   const SlotTile* const* tilesByIndex, const Winlines& winlines);
+                                   const WinRuleByCountPerWinline* const* lineRules, TileAt tileAt,
+                                   const Winlines& winlines);
     void filterWinData(std::vector<WinData>& wins);
     bool expandIfNecessary(SlotGrid& grid);
     void sortWinsByCredits();
@@ -58,14 +83,8 @@ private:
     WinDataRecycler m_winRecycler;
     bool m_rubiesKnownAbsent = false;
     bool m_stickyTilesKnownAbsent = false;
-    bool m_modeTablesReady = false;
-    std::uint64_t m_modeLeftTiles = 0;
-    std::uint64_t m_modeRightTiles = 0;
-    std::uint64_t m_modeAnywhereTiles = 0;
-    std::uint64_t m_modeOtherRuleTiles = 0;  // a rule that is not a line rule
-    std::array<const SlotTile*, tilemask::kMaxTiles> m_modeTilePointers{};
-    std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> m_modeLineRules{};
-    std::array<int, tilemask::kMaxTiles> m_modeMinimumCounts{};
+    const SlotTile* m_modeTiles = nullptr;  // with m_mode: the current mode's tiles
+    const CompiledMode* m_mode = nullptr;   // null unless indexed
 };
 
 class RubyDetector {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/slot/CompiledMode.h"
 #include "game/slot/LevelData.h"
 #include "game/slot/SlotGrid.h"
 #include "game/slot/TileMask.h"
@@ -37,9 +38,9 @@ public:
     // One pass over the grid's cells: each cell's tile bit and wild flag, and the distinct
     // tiles, the rubies and the tiles wilds may not stand in for among them.
     void scanCells(const SlotGrid& grid);
-    // The current mode's tiles, laid out by the parser (each at its index). A grid holding
-    // only those takes their flags from tables built here once per mode change. Null: none.
-    void setModeTiles(const std::vector<SlotTile>* tiles);
+    // The current mode's tiles and their compiled table: a grid holding only those tiles takes
+    // their flags from the table's masks. Null (or a table that is not indexed): none.
+    void setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled);
     // The last scan found only tiles of the mode tiles (then in index order, pointer order).
     bool scannedModeTiles() const { return m_scannedModeTiles; }
     // The per-line masks over the scanned cells. With `runLength` k > 1 it also prepares
@@ -113,11 +114,7 @@ private:
     bool m_scannedModeTiles = false;
     const SlotTile* m_modeTiles = nullptr;
     std::size_t m_modeTileCount = 0;
-    std::uint64_t m_modeWild = 0;
-    std::uint64_t m_modeRubies = 0;
-    std::uint64_t m_modeNoSubstitute = 0;
-    std::uint64_t m_modeExpanding = 0;
-    std::uint64_t m_modeSticky = 0;
+    const CompiledMode* m_mode = nullptr;  // with m_modeTiles
     bool m_hasExpandingTiles = false;
     bool m_hasStickyTiles = false;
     std::uint64_t m_uniqueMask = 0;        // non-ruby tiles on the grid

@@ -1,9 +1,11 @@
 #include "tools/slotsim/ValidateCommand.h"
 
 #include "engine/json/ConfigReader.h"
+#include "game/bonus/BonusGamesManager.h"
 #include "game/slot/LevelManager.h"
 #include "game/slot/LevelParser.h"
 #include "tools/slotsim/LevelFolder.h"
+#include "tools/slotsim/RoundLengthCheck.h"
 
 namespace slotsim {
 
@@ -41,9 +43,25 @@ int runValidate(const std::vector<std::string>& args, std::ostream& out, std::os
                             "a bonus-game trigger does not come before the other "
                             "triggers of its mode (give it a smaller Priority)");
             }
+            warnAboutEndlessRounds(level, report);
         }
         out << report.toString();
+        // The prize files of the level's bonus games are part of the level.
+        int bonusErrors = 0;
         if (loaded) {
+            BonusGamesManager bonusGames;
+            std::vector<std::string> bonusProblems;
+            bonusGames.loadForLevel(levels.getLevelData(0), dir + "/", 0, bonusProblems);
+            for (const std::string& problem : bonusProblems) {
+                out << problem << "\n";
+                bonusErrors += problem.rfind("warning: ", 0) == 0 ? 0 : 1;
+            }
+        }
+        if (loaded && bonusErrors > 0) {
+            ++brokenLevels;
+            out << path << ": " << bonusErrors << " error" << (bonusErrors == 1 ? "" : "s")
+                << " in its bonus prize files, level refused\n";
+        } else if (loaded) {
             out << path << ": ok\n";
         } else {
             ++brokenLevels;
