@@ -13,9 +13,9 @@ HudSoundNames currentHudSoundNames(const SoundEngine* sounds) {
             target = name;
         }
     };
-    take(names.spin, sounds->spinSfx);
-    take(names.spinAuto, sounds->spinAutoSfx);
-    take(names.increaseBet, sounds->increaseBetSfx);
-    take(names.decreaseBet, sounds->decreaseBetSfx);
+    take(names.spin, sounds->getSpinSfx());
+    take(names.spinAuto, sounds->getSpinAutoSfx());
+    take(names.increaseBet, sounds->getIncreaseBetSfx());
+    take(names.decreaseBet, sounds->getDecreaseBetSfx());
     return names;
 }
