@@ -495,9 +495,10 @@ void GameScene::playRubyTileXpCollectAnimations() {
     }
     m_hud->playRubyTileXpCollectAnimations(
         items, worldPositions, m_playerProgress.getCurrentStars(), m_playerProgress.getCurrentXp());
-    SoundsHandler::getInstance().playSfx(
-        m_soundEngine.getRubyCollectSfx().empty() ? kRubyCollectSfx : m_soundEngine.getRubyCollectSfx(),
-        false);
+    SoundsHandler::getInstance().playSfx(m_soundEngine.getRubyCollectSfx().empty()
+                                             ? kRubyCollectSfx
+                                             : m_soundEngine.getRubyCollectSfx(),
+                                         false);
 }
 
 void GameScene::onKeyReleased(engine::KeyCode key, engine::EventKeyboard& event) {
