@@ -8,7 +8,9 @@
 #include "engine/events/InputEvents.h"
 #include "engine/files/FileUtils.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
@@ -16,6 +18,7 @@
 #include "game/app/TextUtils.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/events/CustomEvents.h"
+#include "game/hud/NumberAnimator.h"
 #include "game/levels/LevelButton.h"
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/CommonModuleUtils.h"
@@ -28,8 +31,8 @@ namespace {
 
 const char* const LAYOUT_FILE = "MainMenuLayer.csb";
 const char* const BACKGROUND_FILE = "MainMenuBG.csb";
+const char* const BACKGROUND_SHADE_KEY = "backgroundShade";
 const char* const SPIN_NOW_KEY = "checkAndUpdateSpinNowButton";
-const char* const CREDITS_COUNT_KEY = "creditsCountUp";
 constexpr int BACKGROUND_LOOP_END = 100;
 
 void playClick() {
@@ -42,6 +45,28 @@ void fitInto(engine::Text* label, engine::Node* parent, const char* boundsName) 
     if (label && bounds) {
         CommonModuleUtils::autofitString(label, bounds->getBoundingBox().size, 0);
     }
+}
+
+// The background tiles cover the screen; drawn as plain copies when their pictures have no
+// transparency, which the CPU renderer does several times faster than blending them. True when
+// the tile is drawn so.
+bool copyWhenOpaque(engine::Node* tile) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(tile);
+    const engine::Texture* texture = sprite ? sprite->getTexture() : nullptr;
+    if (!texture) {
+        return false;
+    }
+    const std::vector<std::uint8_t>& rgba = texture->getImage().rgba;
+    for (std::size_t alpha = 3; alpha < rgba.size(); alpha += 4) {
+        if (rgba[alpha] != 255) {
+            return false;
+        }
+    }
+    if (rgba.empty()) {
+        return false;
+    }
+    sprite->setBlendMode(engine::BlendMode::None);
+    return true;
 }
 
 int roundUpToEven(int n) {
@@ -101,6 +126,7 @@ bool MainMenuLayer::init(PlayerProgressManager& playerProgress, MainMenuSources 
     };
     m_keyboardListener = events.addKeyboardListener(keys, *this);
 
+    m_creditsAnimator = NumberAnimator::create();
     schedule([this](float dt) { checkAndUpdateSpinNowButton(dt); }, 1.0f, SPIN_NOW_KEY);
     return true;
 }
@@ -121,6 +147,18 @@ void MainMenuLayer::createBg() {
     m_background->setPosition(0.0f, 0.0f);
     m_backgroundTile1 = m_background->getChildByName("m_bg1");
     m_backgroundTile2 = m_background->getChildByName("m_bg2");
+    if (copyWhenOpaque(m_backgroundTile1) && copyWhenOpaque(m_backgroundTile2)) {
+        // The timeline fades the tiles over the black below them; a copy ignores opacity, so
+        // the same shade is given as a tint (a fade over black is a tint by the opacity).
+        schedule(
+            [this](float) {
+                for (engine::Node* tile : {m_backgroundTile1, m_backgroundTile2}) {
+                    const std::uint8_t shade = tile->getOpacity();
+                    tile->setColor(engine::Color3B{shade, shade, shade});
+                }
+            },
+            BACKGROUND_SHADE_KEY);
+    }
     addChild(m_background);
     m_backgroundTimeline = engine::LayoutLoader::createTimeline(BACKGROUND_FILE);
     if (m_backgroundTimeline) {
@@ -332,7 +370,6 @@ void MainMenuLayer::createPanels() {
 }
 
 void MainMenuLayer::showCredits(long long credits) {
-    m_creditsShown = credits;
     if (!m_creditsLabel) {
         return;
     }
@@ -440,28 +477,14 @@ void MainMenuLayer::spinNowButtonPressed() {
     schedule([this](float dt) { checkAndUpdateSpinNowButton(dt); }, 1.0f, SPIN_NOW_KEY);
 }
 
-void MainMenuLayer::onCreditsUpdated(engine::EventCustom&) {
-    m_creditsFrom = m_creditsShown;
-    m_creditsTarget = m_playerProgress->getCurrentCredits();
-    m_creditsElapsed = 0.0f;
-    if (m_creditsTarget <= m_creditsFrom) {
-        unschedule(CREDITS_COUNT_KEY);
-        showCredits(m_creditsTarget);
+void MainMenuLayer::onCreditsUpdated(engine::EventCustom& event) {
+    const auto* tickSound = static_cast<const bool*>(event.getUserData());
+    if (!m_creditsLabel || !m_creditsAnimator) {
         return;
     }
-    schedule([this](float dt) { countCreditsUp(dt); }, CREDITS_COUNT_KEY);
-}
-
-void MainMenuLayer::countCreditsUp(float dt) {
-    m_creditsElapsed += dt;
-    if (m_creditsElapsed >= CREDITS_COUNT_UP_SECONDS) {
-        unschedule(CREDITS_COUNT_KEY);
-        showCredits(m_creditsTarget);
-        return;
-    }
-    const double share = m_creditsElapsed / CREDITS_COUNT_UP_SECONDS;
-    showCredits(m_creditsFrom + static_cast<long long>(
-                                    static_cast<double>(m_creditsTarget - m_creditsFrom) * share));
+    m_creditsAnimator->animateLabelToNumber(m_creditsLabel, m_creditValueBounds,
+                                            m_playerProgress->getCurrentCredits(),
+                                            CREDITS_COUNT_UP_SECONDS, tickSound && *tickSound);
 }
 
 void MainMenuLayer::onShowCoinsAnimation(engine::EventCustom& event) {

@@ -18,6 +18,7 @@ class Text;
 }  // namespace engine
 
 class LevelButton;
+class NumberAnimator;
 class PlayerProgressManager;
 
 // The home screen's content: a horizontally scrolling row of level buttons over a parallax
@@ -84,7 +85,6 @@ private:
                       bool clickSound);
     void blockTouches();
     void showCredits(long long credits);
-    void countCreditsUp(float dt);
 
     PlayerProgressManager* m_playerProgress = nullptr;
     MainMenuSources m_sources;
@@ -113,11 +113,8 @@ private:
     engine::Node* m_spinNowTimer = nullptr;
     engine::Text* m_spinNowTimerText = nullptr;
 
-    // The credits label counting from the shown amount to the current one.
-    long long m_creditsShown = 0;
-    long long m_creditsFrom = 0;
-    long long m_creditsTarget = 0;
-    float m_creditsElapsed = 0.0f;
+    // Counts the credits label from the shown amount to the current one.
+    engine::RefPtr<NumberAnimator> m_creditsAnimator;
 
     engine::ListenerId m_foregroundListener = 0;
     engine::ListenerId m_creditsListener = 0;

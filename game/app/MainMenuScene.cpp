@@ -12,6 +12,11 @@ engine::RefPtr<MainMenuScene> MainMenuScene::create(PlayerProgressManager& playe
     return engine::createInitialized<MainMenuScene>(playerProgress, std::move(sources));
 }
 
+engine::RefPtr<MainMenuScene> MainMenuScene::create(PlayerProgressManager& playerProgress,
+                                                    BundleManager& bundleManager) {
+    return create(playerProgress, MainMenuSources::fromBundleManager(bundleManager));
+}
+
 bool MainMenuScene::init(PlayerProgressManager& playerProgress, MainMenuSources sources) {
     if (!engine::Scene::init()) {
         return false;

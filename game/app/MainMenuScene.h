@@ -4,6 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/MainMenuSources.h"
 
+class BundleManager;
 class MainMenuLayer;
 class PlayerProgressManager;
 
@@ -15,6 +16,10 @@ public:
 
     static engine::RefPtr<MainMenuScene> create(PlayerProgressManager& playerProgress,
                                                 MainMenuSources sources);
+
+    // The game's menu over its level bundles (which must outlive the scene).
+    static engine::RefPtr<MainMenuScene> create(PlayerProgressManager& playerProgress,
+                                                BundleManager& bundleManager);
 
     MainMenuLayer* getMainMenuLayer() const { return m_layer; }
 

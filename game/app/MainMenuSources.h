@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class BundleManager;
+
 // What the main menu needs from the level bundles. The composition root fills it from its
 // bundle manager; tests from real files. Every function must stay callable while the menu
 // lives.
@@ -17,4 +19,8 @@ struct MainMenuSources {
     // True when the level's files are there but could not be loaded (the loader has reported
     // which file and why): the level is left out of the menu. Empty: every level is shown.
     std::function<bool(int level)> hasBrokenFiles;
+
+    // The game's own: pictures, selection and load state from the level bundles, which must
+    // outlive the menu. A level with a file of its folder present but not loaded is broken.
+    static MainMenuSources fromBundleManager(BundleManager& bundles);
 };

@@ -19,14 +19,18 @@
 #include "engine/value/ValueJson.h"
 #include "game/app/MainMenuLayer.h"
 #include "game/app/MainMenuScene.h"
+#include "game/bonus/BonusGamesManager.h"
 #include "game/economy/GameSettingsManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/economy/UserDefaultsDataStorageManager.h"
 #include "game/events/CustomEvents.h"
+#include "game/levels/BundleManager.h"
+#include "game/levels/LevelAssetsManager.h"
 #include "game/levels/LevelButton.h"
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/CommonModule.h"
 #include "game/modulecommon/ModuleLog.h"
+#include "game/reels/WinAnimationsManager.h"
 #include "game/slot/LevelManager.h"
 #include "tests/screens/ScreenHarness.h"
 
@@ -91,6 +95,10 @@ protected:
         m_progress = std::make_unique<PlayerProgressManager>(
             *m_settings, std::make_shared<UserDefaultsDataStorageManager>(*m_store), true,
             &m_screen->director().getEventDispatcher());
+        m_assets = std::make_unique<LevelAssetsManager>(m_levels, m_winAnimations);
+        m_bundles = std::make_unique<BundleManager>(RESOLUTION, m_levels, *m_assets, *m_progress,
+                                                    m_bonusGames,
+                                                    m_screen->director().getEventDispatcher());
 
         for (const auto& name : {events::OPEN_INGAME_SCENE, events::BACKBUTTON_PRESSED_EVENT,
                                  events::OPEN_SETTINGS_POPUP, events::OPEN_LEADERBOARD_POPUP,
@@ -109,6 +117,7 @@ protected:
 
     void TearDown() override {
         m_menu.reset();
+        m_bundles.reset();
         m_screen.reset();
         LevelConfigHandler::destroyInstance();
         CommonModule::destroyInstance();
@@ -128,48 +137,21 @@ protected:
     }
 
     // The level folder as the bundles know it: packaged or downloaded.
-    std::string levelFolder(int level) const {
-        if (LevelConfigHandler::isLevelLocal(level)) {
-            return "levels/level" + std::to_string(level) + "/";
-        }
-        return engine::FileUtils::getInstance().getWritablePath() + "ModuleLevelConfig/Level" +
-               std::to_string(level) + "/";
-    }
+    std::string levelFolder(int level) const { return m_bundles->getLevelPathByIndex(level); }
 
-    // Loads every catalogued level's definition as the start-up does; broken files are
-    // reported by the level loader, once each, naming the file.
-    void loadLevelDefinitions() {
-        auto& files = engine::FileUtils::getInstance();
-        for (int level : LevelConfigHandler::getActiveLevelIds()) {
-            const std::string file = levelFolder(level) + "LevelConfig.json";
-            if (!files.isFileExist(file)) {
-                continue;
-            }
-            m_levels.load(files.getStringFromFile(file).value_or(""), level,
-                          files.fullPathForFilename(file));
-        }
-    }
+    // Loads every catalogued level's definition and assets as the start-up does; broken files
+    // are reported by the bundles, naming the file.
+    void loadLevelDefinitions() { m_bundles->configureLevels(); }
 
+    // The game's sources over the bundles, with the selections recorded.
     MainMenuSources sources() {
-        MainMenuSources sources;
-        sources.gfxPath = std::string("gfx/") + RESOLUTION;
-        sources.levelButtonImagePath = [](int level) {
-            const std::string downloaded = LevelConfigHandler::getLevelButtonGraphicsPath(level);
-            if (engine::FileUtils::getInstance().isFileExist(downloaded)) {
-                return downloaded;
-            }
-            return "levels/level" + std::to_string(level) + "/gfx/" + RESOLUTION +
-                   "/level_button.png";
-        };
+        MainMenuSources sources = MainMenuSources::fromBundleManager(*m_bundles);
         sources.selectLevel = [this](int level) {
-            m_selected.push_back(level);
-            m_progress->setCurrentLevel(level);
-            return true;
-        };
-        sources.hasBrokenFiles = [this](int level) {
-            const std::string file = levelFolder(level) + "LevelConfig.json";
-            return engine::FileUtils::getInstance().isFileExist(file) &&
-                   !m_levels.hasLevelData(level);
+            const bool selected = m_bundles->selectLevel(level);
+            if (selected) {
+                m_selected.push_back(level);
+            }
+            return selected;
         };
         return sources;
     }
@@ -231,6 +213,10 @@ protected:
     std::unique_ptr<GameSettingsManager> m_settings;
     std::unique_ptr<PlayerProgressManager> m_progress;
     LevelManager m_levels;
+    WinAnimationsManager m_winAnimations;
+    std::unique_ptr<LevelAssetsManager> m_assets;
+    BonusGamesManager m_bonusGames;
+    std::unique_ptr<BundleManager> m_bundles;
     engine::RefPtr<MainMenuScene> m_menu;
     std::vector<std::pair<std::string, long>> m_posted;
     std::vector<int> m_selected;

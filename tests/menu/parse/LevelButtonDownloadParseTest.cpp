@@ -173,6 +173,9 @@ TEST_F(LevelButtonDownloadParseTest, AFailedDownloadOffersARetryAndLeavesTheOldF
         screens::readText(path(SLOTS_SOURCE_DIR) / "content/levels/level3/LevelConfig.json") +
         "\n\n";
     screens::writeText(old, version1);
+    screens::writeText(
+        old.parent_path() / "LevelAssetsConfig.json",
+        screens::readText(path(SLOTS_SOURCE_DIR) / "content/levels/level3/LevelAssetsConfig.json"));
     m_store->setIntegerForKey("LEVEL_BUNDLE_VERSION_3", 1);
     fetchCatalogue();
     ASSERT_TRUE(LevelConfigHandler::isLevelBundleDownloadNeeded(3));
