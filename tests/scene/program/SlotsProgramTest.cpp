@@ -121,6 +121,20 @@ TEST(SlotsProgramTest, ARestartKeepsCreditsExperienceStarsAndBet) {
         xpAfterFirst = store.getStringForKey(PlayerProgressManager::XP_KEY, "");
         starsAfterFirst = store.getStringForKey(PlayerProgressManager::STARS_KEY, "");
         EXPECT_FALSE(xpAfterFirst.empty());
+        EXPECT_NE(std::stof(xpAfterFirst), 0.0f) << "six spins earn experience";
+    }
+
+    // A run that only opens the level and closes it writes back what it loaded.
+    const ProgramRun idle =
+        runSlots(writable, {"--headless", "--level", "level0", "--max-frames", "3"});
+    ASSERT_EQ(idle.status, 0) << idle.err;
+    {
+        engine::KeyValueStore store(storePath);
+        EXPECT_EQ(store.getStringForKey(PlayerProgressManager::CREDITS_KEY, ""),
+                  std::to_string(creditsAfterFirst));
+        EXPECT_EQ(store.getStringForKey(PlayerProgressManager::XP_KEY, ""), xpAfterFirst);
+        EXPECT_EQ(store.getStringForKey(PlayerProgressManager::STARS_KEY, ""), starsAfterFirst);
+        EXPECT_EQ(store.getStringForKey(PlayerProgressManager::BET_KEY, ""), "1");
     }
 
     // Without a bet index the second run plays on the stored one, from the stored credits.
