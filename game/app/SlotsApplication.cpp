@@ -1,6 +1,8 @@
 #include "game/app/SlotsApplication.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
@@ -29,6 +31,9 @@
 #include "game/hud/HudLayer.h"
 #include "game/levels/BundleManager.h"
 #include "game/levels/LevelAssetsManager.h"
+#include "game/levels/LevelConfigHandler.h"
+#include "game/modulecommon/CommonModule.h"
+#include "game/modulecommon/ConfigurationStorageHandler.h"
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/reels/GridAnimationManager.h"
@@ -105,11 +110,37 @@ GameScene* SlotsApplication::getGameScene() const {
 
 void SlotsApplication::setUpContentPaths() {
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    // Relative names resolve in the generated content first (pictures, sounds, the levels'
-    // pictures), then in the packaged content (definitions, layouts, settings).
+    // Relative names resolve in the generated content first (pictures, sounds, the levels),
+    // then in the packaged content (layouts, texts).
     files.setDefaultResourceRootPath(m_roots.generated);
     ResolutionSelector::setResolution(*m_director);
     files.addSearchPath(m_roots.packaged);
+    // The service modules' packaged files (the level catalogue, the build configuration) live
+    // beside their code; a packaged application merges these folders into its resource root.
+    // Each folder is searched as the modules' own search paths would find it there.
+    const std::filesystem::path game = std::filesystem::path(m_roots.packaged) / ".." / "game";
+    for (const char* area : {"levels", "modulecommon", "modules"}) {
+        const std::filesystem::path resources = (game / area / "resources").lexically_normal();
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(resources, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec)) {
+                files.addSearchPath(it->path().string());
+            }
+        }
+    }
+}
+
+void SlotsApplication::startServices() {
+    ConfigurationStorageHandler::getInstance()->initialize();
+    LocalizationHandler::setDefaultLanguage("en");
+    LocalizationHandler::loadCurrentLanguageFile("data/", "GameText");
+    CommonModule::initialize();
+    // The packaged level catalogue (or the one stored from the backend); this build asks the
+    // backend for nothing.
+    LevelConfigHandler::initializeLevelConfigKeys(ResolutionSelector::getResultionString());
+    LevelConfigHandler::loadLevelConfig();
+    SoundsHandler::initialize();
 }
 
 bool SlotsApplication::start(std::string& error) {
@@ -142,9 +173,7 @@ bool SlotsApplication::start(std::string& error) {
         BonusGamePickAnObjectSimulator::seed(*m_options.seed ^ kPickAnObjectSeedSalt);
     }
 
-    LocalizationHandler::setDefaultLanguage("en");
-    LocalizationHandler::loadCurrentLanguageFile("data/", "GameText");
-    SoundsHandler::initialize();
+    startServices();
     ViewManager::setBeforeSceneChange([] { SoundsHandler::getInstance().stopAllSfxs(false); });
 
     engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
@@ -173,6 +202,7 @@ bool SlotsApplication::start(std::string& error) {
         *m_levelAssets, *m_playerProgress, SoundsHandler::getInstance(), m_director->getScheduler(),
         m_director->getEventDispatcher());
 
+    m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });
     m_bundles->configureLevels();
     addObservers();
     m_outcomeStorage->reset();

@@ -59,6 +59,7 @@ public:
     PlayerProgressManager& getPlayerProgress() { return *m_playerProgress; }
     GameModeManager& getGameModes() { return *m_gameModes; }
     GameOutcomeStorage& getOutcomeStorage() { return *m_outcomeStorage; }
+    Spinner& getSpinner() { return *m_spinner; }
     AutoplayDriver* getAutoplay() { return m_autoplay.get(); }
     const SlotsOptions& getOptions() const { return m_options; }
 
@@ -67,6 +68,7 @@ public:
 
 private:
     void setUpContentPaths();
+    void startServices();
     void addObservers();
     void releaseScenes();
 

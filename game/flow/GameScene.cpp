@@ -332,7 +332,7 @@ void GameScene::addWinSequenceToChain(Chain& chain) {
         std::vector<TilePosition> sortedMultipliers(multiplierSet.begin(), multiplierSet.end());
         m_grid->displayCustomMultiplierAnimations(sortedMultipliers);
         m_grid->displayCustomWinAnimations(otherPositions);
-        SoundsHandler::getInstance().playSfx(m_soundEngine.lineWinSfx, false);
+        SoundsHandler::getInstance().playSfx(m_soundEngine.getLineWinSfx(), false);
         m_hud->setCurrentCreditsToDisplay(creditsWithoutPendingLevelUpReward());
         m_hud->updateCreditsText();
         m_hud->displayTotalWinAmount(win);
@@ -496,7 +496,7 @@ void GameScene::playRubyTileXpCollectAnimations() {
     m_hud->playRubyTileXpCollectAnimations(
         items, worldPositions, m_playerProgress.getCurrentStars(), m_playerProgress.getCurrentXp());
     SoundsHandler::getInstance().playSfx(
-        m_soundEngine.rubyCollectSfx.empty() ? kRubyCollectSfx : m_soundEngine.rubyCollectSfx,
+        m_soundEngine.getRubyCollectSfx().empty() ? kRubyCollectSfx : m_soundEngine.getRubyCollectSfx(),
         false);
 }
 

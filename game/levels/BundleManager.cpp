@@ -90,8 +90,10 @@ void BundleManager::configureLevel(int levelId) {
         report(assetsFile + ": " + refused);
         return;
     }
+    // The definition is read aside first: a level is only taken when every part fits.
+    LevelManager scratch;
     engine::json::ConfigReport configReport(configFile);
-    const bool configLoaded = m_levelManager.load(*configText, levelId, configReport);
+    const bool configLoaded = scratch.load(*configText, levelId, configReport);
     for (const auto& warning : configReport.warnings()) {
         report("warning: " + warning.toString());
     }
@@ -101,7 +103,22 @@ void BundleManager::configureLevel(int levelId) {
         }
         report(configFile + ": " + refused);
         m_levelAssetsManager.remove(levelId);
+        return;
     }
+    // The reels draw every tile through its view: a tile without one cannot be shown.
+    const LevelAssetsData& assets = m_levelAssetsManager.getLevelAssetsData(levelId);
+    for (const auto& [mode, tiles] : scratch.getLevelData(levelId).tiles) {
+        for (const SlotTile& tile : tiles) {
+            if (assets.tileViews.count(tile.id) == 0) {
+                report(assetsFile + ": TileViews: no view with ItemKey " + std::to_string(tile.id) +
+                       " for the tile \"" + tile.name + "\"; " + refused);
+                m_levelAssetsManager.remove(levelId);
+                return;
+            }
+        }
+    }
+    engine::json::ConfigReport quiet(configFile);
+    m_levelManager.load(*configText, levelId, quiet);
 }
 
 void BundleManager::resetLevels() {

@@ -40,6 +40,10 @@ public:
     void calculateOutputData();
     // Adds another storage's raw figures (a chunk of the same run); calculateOutputData after.
     void merge(const SimulatorOutcomeStorage& other);
+    // The raw figures as bytes and back (a chunk played by another process of the run); the
+    // storage decoded into must have been reset for the same level.
+    void encode(class ByteWriter& writer) const;
+    bool decode(class ByteReader& reader);
 
     long long getInitCreditsBalance() const { return m_initCreditsBalance; }
     double getRtpInPercents() const;

@@ -108,6 +108,22 @@ CompiledMode compileMode(const std::vector<SlotTile>& tiles) {
                 break;
         }
     }
+    if (mode.indexed) {
+        int shared = 0;
+        bool differ = false;
+        for (std::size_t i = 0; i < mode.tiles.size(); ++i) {
+            if (((mode.leftLineTiles >> i) & 1) == 0) {
+                continue;
+            }
+            const int count = mode.tiles[i].minimumLineCount;
+            differ = differ || (shared != 0 && shared != count);
+            shared = count;
+        }
+        mode.leftRunLength = !differ && shared > 1 ? shared : 0;
+        const bool onlyLeft = mode.rightLineTiles == 0 && mode.anywhereLineTiles == 0;
+        mode.lineWalk = onlyLeft && mode.leftRunLength > 1 ? CompiledMode::LineWalk::LeftByFirstCell
+                                                           : CompiledMode::LineWalk::LineByLine;
+    }
     mode.draw.build(mode.weights, mode.totalWeight);
     mode.mysteryDraw.build(mode.mysteryWeights, mode.mysteryTotalWeight);
     return mode;

@@ -67,6 +67,15 @@ struct CompiledMode {
     std::uint64_t rightLineTiles = 0;
     std::uint64_t anywhereLineTiles = 0;
     std::uint64_t otherRuleTiles = 0;  // a rule that is not a line rule
+
+    // The smallest count every left-anchored line tile needs, when they all share one above
+    // 1 (then a left candidate must match each of the first that many reels); else 0.
+    int leftRunLength = 0;
+    // How the win detector walks the lines in this mode, chosen here once: by the cell each
+    // line starts on when the only line rules are left-anchored with a shared run length
+    // (most lines then fall away with their first cell), else line by line.
+    enum class LineWalk : std::uint8_t { LineByLine, LeftByFirstCell };
+    LineWalk lineWalk = LineWalk::LineByLine;
 };
 
 // Prepares one mode's tiles; `tiles` must outlive nothing (the result keeps no pointer to it).

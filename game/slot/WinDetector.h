@@ -38,18 +38,20 @@ public:
     bool stickyTilesKnownAbsent() const { return m_stickyTilesKnownAbsent; }
 
 private:
-    void checkForWin(const SlotGrid& grid);
-    // The line-rule tiles of a grid that may win, as masks of tile indices, and how to walk
-    // the lines for them.
-    struct LineCandidates {
-        std::uint64_t left = 0;  // left-anchored, already cut to those reaching their count
+    // The tiles on a grid that may pay, by how their rule finds wins (masks of tile
+    // indices), and how the lines are walked for them.
+    struct WinCandidates {
+        std::uint64_t left = 0;  // left-anchored line rules
         std::uint64_t right = 0;
         std::uint64_t anywhere = 0;
-        bool runFilter = false;    // cut left candidates per line by leftRunMask
-        bool allMasks = false;     // right and anywhere candidates need the full masks
-        bool byFirstCell = false;  // left candidates only: walk the lines by first cell
+        int runLength = 0;            // > 1: left candidates must match this many reels
+        bool otherLineRules = false;  // line rules among m_otherRuleTiles
+        CompiledMode::LineWalk walk = CompiledMode::LineWalk::LineByLine;
+        const WinRuleByCountPerWinline* const* lineRules = nullptr;  // by tile index
+
+        bool needsAllMasks() const { return right != 0 || anywhere != 0 || otherLineRules; }
     };
-    // A tile of the mode by index: the mode's own vector, or an array filled per grid.
+    // A tile by index: the mode's own vector, or the array gridCandidates filled.
     struct TilesFromBase {
         const SlotTile* base;
         const SlotTile* operator()(int index) const { return base + index; }
@@ -58,18 +60,33 @@ private:
         const SlotTile* const* tiles;
         const SlotTile* operator()(int index) const { return tiles[index]; }
     };
-    // Appends every line win of the candidates to m_collected, line by line.
+
+    // The stages of one evaluation, in order:
+    void checkForWin(const SlotGrid& grid);
+    // Cell scan: tile bits, the distinct tiles, whether rubies or stickies can be present.
+    void scanGrid(const SlotGrid& grid);
+    // Candidates of a grid of the mode's tiles, from the compiled table; fills
+    // m_otherRuleTiles.
+    WinCandidates modeCandidates();
+    // Candidates of any other grid, tile by tile (the general path); fills m_otherRuleTiles
+    // and the per-grid rule and tile arrays.
+    WinCandidates gridCandidates();
+    // The line masks the candidates' walk reads.
+    static LineMaskRequest maskRequestFor(const WinCandidates& candidates);
+    // The left candidates that can reach their run length on some line.
+    std::uint64_t reachingLeftTiles(const WinCandidates& candidates) const;
+    // Line collection: every line win of the candidates into m_collected, line by line.
     template <typename TileAt>
-    void collectLineWins(const LineCandidates& candidates,
-                         const WinRuleByCountPerWinline* const* lineRules, TileAt tileAt,
-                         const Winlines& winlines);
-    template <typename TileAt>
-    void appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
-                                   const WinRuleByCountPerWinline* const* lineRules, TileAt tileAt,
-                                   const Winlines& winlines);
+    void collectLineWins(const WinCandidates& candidates, TileAt tileAt, const Winlines& winlines);
+    // The same for LineWalk::LeftByFirstCell modes, by first cell (WinDetectorLeftWalk.cpp).
+    void appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles, const Winlines& winlines);
+    // Filtering: the best win per line, the other wins kept, into m_winDataArray.
     void filterWinData(std::vector<WinData>& wins);
+    // Expansion (after ordering the wins by credits), then the caller evaluates again.
     bool expandIfNecessary(SlotGrid& grid);
+    // Ordering: wins by credits, highest first, stable.
     void sortWinsByCredits();
+    // Multipliers of the tiles on each line win.
     void applyWinMultipliers(const std::vector<MultiplierTile>& multipliers, const SlotGrid& grid);
 
     const Winlines* m_winlines = nullptr;
@@ -83,6 +100,9 @@ private:
     WinDataRecycler m_winRecycler;
     bool m_rubiesKnownAbsent = false;
     bool m_stickyTilesKnownAbsent = false;
+    // Scratch of gridCandidates: only entries of the candidates' bits are meaningful.
+    std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> m_gridLineRules{};
+    std::array<const SlotTile*, tilemask::kMaxTiles> m_gridTilesByIndex{};
     const SlotTile* m_modeTiles = nullptr;  // with m_mode: the current mode's tiles
     const CompiledMode* m_mode = nullptr;   // null unless indexed
 };

@@ -175,8 +175,11 @@ void LineCells::appendUniqueTiles(std::vector<const SlotTile*>& out) const {
     }
 }
 
-void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
-                               int runLength, bool leftMasks) {
+void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines,
+                               const LineMaskRequest& request) {
+    const bool allMasks = request.allMasks;
+    const int runLength = request.runLength;
+    const bool leftMasks = request.leftMasks;
     if (m_gatherLines != &winlines || m_gatherShapeId != grid.shapeId()) {
         buildGatherIndices(grid, winlines);
     }

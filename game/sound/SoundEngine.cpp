@@ -9,15 +9,15 @@ SoundEngine::SoundEngine(const LevelAssetsManager& levelAssetsManager,
                          const PlayerProgressManager& playerProgress, SoundsHandler& sounds,
                          engine::Scheduler& scheduler, engine::EventDispatcher& events,
                          engine::IAudioEngine* audio)
-    : homeMusic("homescreen-music"),
-      increaseBetSfx("fx-increase-bet"),
-      decreaseBetSfx("fx-decrease-bet"),
-      rubyCollectSfx("fx-ruby-tile-collect"),
+    : m_homeMusic("homescreen-music"),
+      m_increaseBetSfx("fx-increase-bet"),
+      m_decreaseBetSfx("fx-decrease-bet"),
+      m_rubyCollectSfx("fx-ruby-tile-collect"),
       m_levelAssetsManager(levelAssetsManager),
       m_playerProgress(playerProgress),
       m_sounds(sounds),
       m_events(events) {
-    spinMusic = ReelSpinMusic::create(
+    m_spinMusic = ReelSpinMusic::create(
         this, ReelSpinMusic::CONTINUE, ReelSpinMusic::IN_ORDER, SPIN_MUSIC_RESIDUAL_MS, scheduler,
         [&sounds](const std::string& name) { return sounds.getSfxFilename(name); }, audio);
     loadDefaults();
@@ -33,39 +33,41 @@ SoundEngine::SoundEngine(const LevelAssetsManager& levelAssetsManager,
 
 SoundEngine::~SoundEngine() {
     m_events.removeEventListener(m_modeListener);
-    m_sounds.stopMusic(spinMusic.get());
-    spinMusic->clear();
-    spinMusic->setDelegate(nullptr);
+    m_sounds.stopMusic(m_spinMusic.get());
+    m_spinMusic->clear();
+    m_spinMusic->setDelegate(nullptr);
 }
 
 void SoundEngine::loadDefaults() {
-    lineWinSfx = "fx-win2";
-    spinSfx = "fx-spin";
-    spinAutoSfx = "fx-spin-auto";
-    reelStopSfx = "reel-stop";
-    specialReelStopSfx = "scatter1";
-    symbolAnimationSfx = {{ANY_ID, "fx-expanding-wild"}};
-    symbolExpansionSfx = {{ANY_ID, "fx-expanding-wild"}};
-    expandingSingleSfx = "fx-expanding-single";
-    tensionSfxId = -1;
-    tensionStartSfx = "fx-tension-sequence-start";
-    tensionFinishSfx = "fx-tension-sequence-finish";
-    triggerSfx = {{ANY_ID, "fx-congratulation"}};
-    spinMusic->clear();
-    spinMusic->addTrack(ReelSpinMusic::DEFAULT_TRACK);
+    m_lineWinSfx = "fx-win2";
+    m_spinSfx = "fx-spin";
+    m_spinAutoSfx = "fx-spin-auto";
+    m_reelStopSfx = "reel-stop";
+    m_specialReelStopSfx = "scatter1";
+    m_symbolAnimationSfx = {{ANY_ID, "fx-expanding-wild"}};
+    m_symbolExpansionSfx = {{ANY_ID, "fx-expanding-wild"}};
+    m_expandingSingleSfx = "fx-expanding-single";
+    m_tensionSfxId = -1;
+    m_tensionStartSfx = "fx-tension-sequence-start";
+    m_tensionFinishSfx = "fx-tension-sequence-finish";
+    m_triggerSfx = {{ANY_ID, "fx-congratulation"}};
+    m_spinMusic->clear();
+    m_spinMusic->addTrack(ReelSpinMusic::DEFAULT_TRACK);
 }
 
 void SoundEngine::applySounds(const SoundsBank& bank) {
-    setAudioSource(lineWinSfx, bank.lineWins, true);
-    setAudioSource(spinSfx, bank.spinButtonPressed, true);
-    setAudioSource(reelStopSfx, bank.reelStop, true);
-    setAudioSource(specialReelStopSfx, bank.specialReelStop, true);
-    setAudioSource(spinAutoSfx, bank.spinButtonAuto, true);
-    symbolAnimationSfx.insert(bank.symbolAnimationSounds.begin(), bank.symbolAnimationSounds.end());
-    symbolExpansionSfx.insert(bank.symbolExpansionSounds.begin(), bank.symbolExpansionSounds.end());
-    triggerSfx.insert(bank.triggers.begin(), bank.triggers.end());
+    setAudioSource(m_lineWinSfx, bank.lineWins, true);
+    setAudioSource(m_spinSfx, bank.spinButtonPressed, true);
+    setAudioSource(m_reelStopSfx, bank.reelStop, true);
+    setAudioSource(m_specialReelStopSfx, bank.specialReelStop, true);
+    setAudioSource(m_spinAutoSfx, bank.spinButtonAuto, true);
+    m_symbolAnimationSfx.insert(bank.symbolAnimationSounds.begin(),
+                                bank.symbolAnimationSounds.end());
+    m_symbolExpansionSfx.insert(bank.symbolExpansionSounds.begin(),
+                                bank.symbolExpansionSounds.end());
+    m_triggerSfx.insert(bank.triggers.begin(), bank.triggers.end());
     if (!bank.spinMusic.tracks.empty()) {
-        spinMusic->setData(bank.spinMusic);
+        m_spinMusic->setData(bank.spinMusic);
     }
 }
 
@@ -97,28 +99,28 @@ int SoundEngine::playFromMap(const std::map<int, std::string>& sounds, int id) {
 }
 
 int SoundEngine::playSymbolAnimationSfx(int tileId) {
-    return playFromMap(symbolAnimationSfx, tileId);
+    return playFromMap(m_symbolAnimationSfx, tileId);
 }
 
 int SoundEngine::playSymbolExpansionSfx(int tileId) {
-    return playFromMap(symbolExpansionSfx, tileId);
+    return playFromMap(m_symbolExpansionSfx, tileId);
 }
 
 int SoundEngine::playTriggerSfx(int id) {
-    return playFromMap(triggerSfx, id);
+    return playFromMap(m_triggerSfx, id);
 }
 
 void SoundEngine::playSpinMusic() {
-    m_sounds.playMusic(spinMusic.get(), false);
+    m_sounds.playMusic(m_spinMusic.get(), false);
 }
 
 void SoundEngine::stopSpinMusic(bool immediately) {
-    const int residual = spinMusic->getResidual();
+    const int residual = m_spinMusic->getResidual();
     if (immediately) {
-        spinMusic->setResidual(0);
+        m_spinMusic->setResidual(0);
     }
-    m_sounds.stopMusic(spinMusic.get());
-    spinMusic->setResidual(residual);
+    m_sounds.stopMusic(m_spinMusic.get());
+    m_spinMusic->setResidual(residual);
 }
 
 bool SoundEngine::setAudioSource(std::string& target, const std::string& name, bool checkFile) {
@@ -130,14 +132,14 @@ bool SoundEngine::setAudioSource(std::string& target, const std::string& name, b
 }
 
 std::vector<std::string> SoundEngine::listSfxs() const {
-    std::vector<std::string> names = {lineWinSfx, spinSfx, spinAutoSfx, reelStopSfx,
-                                      specialReelStopSfx};
-    for (const auto* map : {&symbolAnimationSfx, &symbolExpansionSfx, &triggerSfx}) {
+    std::vector<std::string> names = {m_lineWinSfx, m_spinSfx, m_spinAutoSfx, m_reelStopSfx,
+                                      m_specialReelStopSfx};
+    for (const auto* map : {&m_symbolAnimationSfx, &m_symbolExpansionSfx, &m_triggerSfx}) {
         for (const auto& [id, name] : *map) {
             names.push_back(name);
         }
     }
-    for (const auto& track : spinMusic->getTracks()) {
+    for (const auto& track : m_spinMusic->getTracks()) {
         names.push_back(track);
     }
     return names;

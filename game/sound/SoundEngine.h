@@ -47,6 +47,9 @@ public:
     // entries are only added, and a bank with tracks replaces the spin music's playlist.
     void applySounds(const SoundsBank& bank);
 
+    // A test or tool may set a name directly (the level banks do it through applySounds).
+    void setTriggerSfx(int id, const std::string& name) { m_triggerSfx[id] = name; }
+
     // Play, once, the name kept for the id, or the ANY_ID name when the id has none.
     int playSymbolAnimationSfx(int tileId);
     int playSymbolExpansionSfx(int tileId);
@@ -65,30 +68,48 @@ public:
     std::vector<std::string> listSfxs() const;
     std::vector<std::string> listMusics() const { return {}; }
 
-    ReelSpinMusic& getSpinMusic() { return *spinMusic; }
+    ReelSpinMusic& getSpinMusic() { return *m_spinMusic; }
 
-    // The names the screens play (public: the reels, the HUD and the grid read and, for the
-    // tension sound id, write them).
-    std::string lineWinSfx;
-    std::string spinSfx;
-    std::string spinAutoSfx;
-    std::string reelStopSfx;
-    std::string specialReelStopSfx;
-    std::map<int, std::string> symbolAnimationSfx;
-    std::map<int, std::string> symbolExpansionSfx;
-    std::string expandingSingleSfx;
-    int tensionSfxId = -1;  // the playing tension start sound
-    std::string tensionStartSfx;
-    std::string tensionFinishSfx;
-    std::map<int, std::string> triggerSfx;
-    engine::RefPtr<ReelSpinMusic> spinMusic;
-    std::string homeMusic;
-    std::string increaseBetSfx;
-    std::string decreaseBetSfx;
-    std::string rubyCollectSfx;
+    // The names the screens play; a name whose file is missing plays nothing.
+    const std::string& getLineWinSfx() const { return m_lineWinSfx; }
+    const std::string& getSpinSfx() const { return m_spinSfx; }
+    const std::string& getSpinAutoSfx() const { return m_spinAutoSfx; }
+    const std::string& getReelStopSfx() const { return m_reelStopSfx; }
+    const std::string& getSpecialReelStopSfx() const { return m_specialReelStopSfx; }
+    const std::map<int, std::string>& getSymbolAnimationSfx() const { return m_symbolAnimationSfx; }
+    const std::map<int, std::string>& getSymbolExpansionSfx() const { return m_symbolExpansionSfx; }
+    const std::string& getExpandingSingleSfx() const { return m_expandingSingleSfx; }
+    const std::string& getTensionStartSfx() const { return m_tensionStartSfx; }
+    const std::string& getTensionFinishSfx() const { return m_tensionFinishSfx; }
+    const std::map<int, std::string>& getTriggerSfx() const { return m_triggerSfx; }
+    const std::string& getHomeMusic() const { return m_homeMusic; }
+    const std::string& getIncreaseBetSfx() const { return m_increaseBetSfx; }
+    const std::string& getDecreaseBetSfx() const { return m_decreaseBetSfx; }
+    const std::string& getRubyCollectSfx() const { return m_rubyCollectSfx; }
+    // The id of the playing tension start sound, kept for the grid to stop it; -1 for none.
+    int getTensionSfxId() const { return m_tensionSfxId; }
+    void setTensionSfxId(int id) { m_tensionSfxId = id; }
 
 private:
     int playFromMap(const std::map<int, std::string>& sounds, int id);
+
+    std::string m_lineWinSfx;
+    std::string m_spinSfx;
+    std::string m_spinAutoSfx;
+    std::string m_reelStopSfx;
+    std::string m_specialReelStopSfx;
+    std::map<int, std::string> m_symbolAnimationSfx;
+    std::map<int, std::string> m_symbolExpansionSfx;
+    std::string m_expandingSingleSfx;
+    int m_tensionSfxId = -1;
+    std::string m_tensionStartSfx;
+    std::string m_tensionFinishSfx;
+    std::map<int, std::string> m_triggerSfx;
+    engine::RefPtr<ReelSpinMusic> m_spinMusic;
+    std::string m_homeMusic;
+    std::string m_increaseBetSfx;
+    std::string m_decreaseBetSfx;
+    std::string m_rubyCollectSfx;
 
     const LevelAssetsManager& m_levelAssetsManager;
     const PlayerProgressManager& m_playerProgress;

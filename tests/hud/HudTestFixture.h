@@ -13,6 +13,44 @@
 #include "game/modulecommon/LocalizationHandler.h"
 #include "tests/hud/ScreenTestSupport.h"
 
+#if __has_include("game/sound/SoundEngine.h")
+#include <memory>
+
+#include "game/levels/LevelAssetsManager.h"
+#include "game/reels/WinAnimationsManager.h"
+#include "game/slot/LevelManager.h"
+#include "game/sound/SoundEngine.h"
+#include "game/sound/SoundsHandler.h"
+
+// The game's sound set with no level loaded: the game's own sound names.
+class HudSoundSet {
+public:
+    SoundEngine& make(PlayerProgressManager& player, engine::Director& director) {
+        m_engine =
+            std::make_unique<SoundEngine>(m_assets, player, SoundsHandler::getInstance(),
+                                          director.getScheduler(), director.getEventDispatcher());
+        return *m_engine;
+    }
+
+private:
+    LevelManager m_levels;
+    WinAnimationsManager m_winAnimations;
+    LevelAssetsManager m_assets{m_levels, m_winAnimations};
+    std::unique_ptr<SoundEngine> m_engine;
+};
+#else
+// Until the sound set is part of the build the HUD only keeps the reference it is given.
+class HudSoundSet {
+public:
+    SoundEngine& make(PlayerProgressManager&, engine::Director&) {
+        return *reinterpret_cast<SoundEngine*>(&m_standIn);
+    }
+
+private:
+    int m_standIn = 0;
+};
+#endif
+
 // The HUD on a running game screen over a fresh player (1,000,000 credits, star 0, the packaged
 // settings), with the game texts it uses.
 class HudTest : public ::testing::Test {
@@ -29,7 +67,7 @@ protected:
                                               "LOW_COINS_POPUP_YES": "BUY",
                                               "LOW_COINS_POPUP_NO": "NO"})",
                                           report);
-        hud = HudLayer::create(player, *reinterpret_cast<SoundEngine*>(&soundStandIn), settings);
+        hud = HudLayer::create(player, soundSet.make(player, screen.director), settings);
         if (hud) {
             screen.scene->addChild(hud, 1);
         }
@@ -39,7 +77,6 @@ protected:
     GameScreen screen;
     GameSettingsManager settings;
     PlayerProgressManager player;
-    // The HUD keeps its sound set by reference and reads nothing from it yet.
-    int soundStandIn = 0;
+    HudSoundSet soundSet;
     engine::RefPtr<HudLayer> hud;
 };

@@ -37,8 +37,19 @@ int countEvents(engine::EventDispatcher& events, const std::string& name, int* c
     return 0;
 }
 
+bool noTension(const SceneHarness::FirstSpin& spin) {
+    return spin.spinner.getTensionDetector().getReelPosition() == -1 &&
+           !spin.transitions.startedTransition;
+}
+
 TEST(GameSceneTest, SpinButtonSpinsThenStopsEarlyThenIsIgnoredWhileStopping) {
-    SceneHarness game;
+    std::uint32_t seed = 0;
+    {
+        SceneHarness probe;
+        seed = probe.findSeed(noTension);
+    }
+    ASSERT_NE(seed, 0u);
+    SceneHarness game("level0", seed);
     ASSERT_TRUE(game.started);
     SpinLog log(game.scene());
     const long long before = game.player().getCurrentCredits();
@@ -62,15 +73,25 @@ TEST(GameSceneTest, SpinButtonSpinsThenStopsEarlyThenIsIgnoredWhileStopping) {
     EXPECT_EQ(game.grid().getGridStatus(), kStopping);
     EXPECT_EQ(game.player().getCurrentCredits(), before - bet + log.spins[0].win);
 
-    // An early stop settles every reel well before a normal stop would have started.
-    ASSERT_TRUE(game.runUntil([&] { return game.grid().getGridStatus() == kStopped; }, 2.0f));
+    // Without tension an early stop (reels 0.2 s apart) has every reel settled before a
+    // normal stop would have settled its first (2.5 s after the start, 2.0 s from here).
+    ASSERT_TRUE(game.runUntil([&] { return game.grid().getGridStatus() == kStopped; }, 1.95f));
     ASSERT_TRUE(game.runUntil([&] { return game.ready(); }, 30.0f));
     EXPECT_EQ(log.spins.size(), 1u);
     EXPECT_TRUE(game.hud().isMainMenuButtonEnabled()) << "the buttons come back after the chain";
 }
 
 TEST(GameSceneTest, PressesDuringThePresentationAreIgnored) {
-    SceneHarness game;
+    std::uint32_t seed = 0;
+    {
+        SceneHarness probe;
+        seed = probe.findSeed([](const SceneHarness::FirstSpin& spin) {
+            return spin.outcome.getCurrentSpinWinCredits() > 0 &&
+                   !spin.transitions.startedTransition;
+        });
+    }
+    ASSERT_NE(seed, 0u);
+    SceneHarness game("level0", seed);
     ASSERT_TRUE(game.started);
     SpinLog log(game.scene());
     game.tapSpin();
@@ -79,6 +100,13 @@ TEST(GameSceneTest, PressesDuringThePresentationAreIgnored) {
     game.tapSpin();
     EXPECT_EQ(log.spins.size(), 1u);
     EXPECT_EQ(game.player().getCurrentCredits(), credits);
+    EXPECT_EQ(game.grid().getGridStatus(), kStopped);
+    // The win cycle goes on until the next press, which then spins at once.
+    ASSERT_TRUE(game.runUntil([&] { return game.ready(); }, 10.0f));
+    game.frames(120);
+    EXPECT_GT(game.scene().getNumberOfRunningActions(), 0u) << "the win cycle";
+    game.tapSpin();
+    EXPECT_EQ(log.spins.size(), 2u);
 }
 
 struct CreditCase {
@@ -168,28 +196,6 @@ TEST(GameSceneTest, BackKeyIsConsumedAndLeavesOnlyWhenTheMenuButtonIsOn) {
     EXPECT_EQ(menu, 1) << "the scene's key listener is gone after leaving";
 }
 
-// The first seed whose first paid spin on level0 starts free spins, found with the slot engine
-// alone.
-std::uint32_t seedStartingFreeSpins(const LevelData& level) {
-    for (std::uint32_t seed = 1; seed < 20000; ++seed) {
-        RandomNumberGenerator::seed(seed);
-        engine::EventDispatcher events;
-        GameModeManager modes(events);
-        GameOutcomeStorage outcome;
-        Spinner spinner(modes, outcome);
-        modes.setLevelData(&level);
-        outcome.spinIsStarting(100);
-        spinner.spin();
-        const UpdatedTransitions changed =
-            modes.updateGameMode(spinner.getTriggerDetector().getTriggerTransitions());
-        if (changed.startedTransition &&
-            changed.startedTransition->targetMode == GameMode::FreeSpin) {
-            return seed;
-        }
-    }
-    return 0;
-}
-
 template <class T>
 bool popupShown() {
     engine::Node* layer = ViewManager::getPopupLayer();
@@ -209,7 +215,10 @@ TEST(GameSceneTest, FreeSpinRoundFromItsPopupToItsEndPopupAndBack) {
     {
         SceneHarness probe;
         ASSERT_TRUE(probe.started);
-        seed = seedStartingFreeSpins(*probe.app->getGameModes().getLevelData());
+        seed = probe.findSeed([](const SceneHarness::FirstSpin& spin) {
+            return spin.transitions.startedTransition &&
+                   spin.transitions.startedTransition->targetMode == GameMode::FreeSpin;
+        });
     }
     ASSERT_NE(seed, 0u) << "no seed starts free spins on level0";
     SceneHarness game("level0", seed);

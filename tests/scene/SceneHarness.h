@@ -11,13 +11,18 @@
 
 #include "engine/scene/Director.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Button.h"
 #include "game/app/ContentLocator.h"
 #include "game/app/GameLoop.h"
 #include "game/app/SlotsApplication.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/flow/GameScene.h"
 #include "game/hud/HudLayer.h"
+#include "game/outcome/GameOutcomeStorage.h"
 #include "game/reels/GridLayer.h"
+#include "game/slot/GameModeManager.h"
+#include "game/slot/RandomNumberGenerator.h"
+#include "game/slot/Spinner.h"
 
 // Every test program of the in-level scene keeps the player's state in a folder of its own,
 // set before anything opens the process-wide store.
@@ -103,6 +108,37 @@ public:
         director().handleKeyReleased(engine::KeyCode::Back);
     }
     bool ready() { return scene().isSpinAvailable(); }
+
+    // What the first spin of a seed does, computed by the slot engine alone.
+    struct FirstSpin {
+        const Spinner& spinner;
+        const GameOutcomeStorage& outcome;
+        const UpdatedTransitions& transitions;
+    };
+    // The first seed from 1 whose first spin on this level (at the player's bet) satisfies
+    // `wanted`; 0 when none of the first 20,000 does.
+    std::uint32_t findSeed(const std::function<bool(const FirstSpin&)>& wanted) {
+        const LevelData* level = app->getGameModes().getLevelData();
+        for (std::uint32_t seed = 1; seed < 20000; ++seed) {
+            RandomNumberGenerator::seed(seed);
+            engine::EventDispatcher events;
+            GameModeManager modes(events);
+            GameOutcomeStorage outcome;
+            Spinner spinner(modes, outcome);
+            modes.setLevelData(level);
+            // The reels turn tension on for levels that show it.
+            spinner.getTensionDetector().setTensionSequenceEnabled(
+                app->getSpinner().getTensionDetector().isTensionSequenceEnabled());
+            outcome.spinIsStarting(player().getPlayerCurrentBet());
+            spinner.spin();
+            const UpdatedTransitions transitions =
+                modes.updateGameMode(spinner.getTriggerDetector().getTriggerTransitions());
+            if (wanted(FirstSpin{spinner, outcome, transitions})) {
+                return seed;
+            }
+        }
+        return 0;
+    }
 
     SlotsOptions options;
     std::ostringstream out;

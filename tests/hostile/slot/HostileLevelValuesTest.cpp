@@ -183,3 +183,30 @@ TEST(HostileLevelLimits, ValuesAtTheLimitsLoadAndSpin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest grant, retriggered on every spin of a round far longer than any machine plays:
+// the count saturates, and ending the round goes back to the base game.
+TEST(HostileLevelLimits, FreeSpinsRetriggeredForEverSaturateAndTheRoundCanBeEnded) {
+    engine::json::ConfigReport report("LevelConfig.json");
+    LevelManager levels;
+    ASSERT_TRUE(levels.load(baseLevel(), 0, report)) << report.toString();
+    engine::EventDispatcher dispatcher;
+    GameModeManager modes(dispatcher);
+    modes.setLevelData(&levels.getLevelData(0));
+    const ActionProperties grant{"", 10000};
+    const TriggerTransition retrigger{1, -1, GameMode::FreeSpin, &grant, TransitionType::Direct,
+                                      {}};
+    for (int spin = 0; spin < 250000; ++spin) {
+        modes.updateGameMode({retrigger});
+    }
+    EXPECT_EQ(modes.getCurrentGameMode(), GameMode::FreeSpin);
+    EXPECT_GT(modes.getFreeSpinsLeft(), 2'000'000'000);
+    modes.endRound();
+    EXPECT_EQ(modes.getCurrentGameMode(), GameMode::Default);
+    EXPECT_EQ(modes.getFreeSpinsLeft(), 0);
+    EXPECT_FALSE(modes.isThereAnyPendingTransitions());
+}
+
+}  // namespace

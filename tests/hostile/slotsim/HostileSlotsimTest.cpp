@@ -102,6 +102,15 @@ TEST(HostileValidate, BrokenBonusPrizeFilesFailValidateAndTheRun) {
     EXPECT_NE(played.err.find("built-in prizes are used"), std::string::npos) << played.err;
 }
 
+TEST(HostileValidate, ALevelsAssetFileIsValidatedToo) {
+    const CommandRun run = slotsim({"validate", data("broken_assets")});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("LevelAssetsConfig.json: TileViews[0].WinAnimation: unknown win "
+                           "animation \"Wobble\""),
+              std::string::npos)
+        << run.out;
+}
+
 class HostileCommandLine : public ::testing::Test {
 protected:
     void SetUp() override {

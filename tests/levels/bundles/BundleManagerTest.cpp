@@ -82,7 +82,9 @@ protected:
             const std::string name = "level" + std::to_string(i);
             fs::create_directories(root / "levels" / name);
             for (const char* file : {"LevelConfig.json", "LevelAssetsConfig.json"}) {
-                fs::copy_file(kContent / "levels" / name / file, root / "levels" / name / file);
+                if (fs::exists(kContent / "levels" / name / file)) {
+                    fs::copy_file(kContent / "levels" / name / file, root / "levels" / name / file);
+                }
             }
         }
         bundles->setContentRoot(root.string());
@@ -130,19 +132,28 @@ TEST_F(BundleManagerTest, PackagedAndDownloadedLevelsLoadFromTheirOwnFolders) {
 }
 
 TEST_F(BundleManagerTest, ABrokenLevelIsRefusedAndTheOthersStillLoad) {
-    loadCatalogue(catalogue(4, 0));
-    const fs::path root = ownContentRoot(4);
+    loadCatalogue(catalogue(5, 0));
+    const fs::path root = ownContentRoot(5);
+    // Level 4: the fruit machine's assets without a view for its wild.
+    fs::copy_file(root / "levels/level0/LevelConfig.json", root / "levels/level4/LevelConfig.json",
+                  fs::copy_options::overwrite_existing);
+    std::string assetsText = readText(root / "levels/level0/LevelAssetsConfig.json");
+    const auto wild = assetsText.find("\"ItemKey\": 9");
+    ASSERT_NE(wild, std::string::npos);
+    assetsText.replace(wild, 12, "\"ItemKey\": 99");
+    writeText(root / "levels/level4/LevelAssetsConfig.json", assetsText);
     writeText(root / "levels/level1/LevelAssetsConfig.json", R"({"TileViews": [{"ItemKey": 1,
         "WinAnimation": "Wobble"}]})");
     fs::remove(root / "levels/level2/LevelAssetsConfig.json");
     writeText(root / "levels/level3/LevelConfig.json", "{ not json");
     bundles->configureLevels();
     EXPECT_TRUE(bundles->isLevelLoaded(0));
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         EXPECT_FALSE(bundles->isLevelLoaded(i)) << i;
+        // Neither half of a refused level stays behind.
+        EXPECT_FALSE(assets->hasLevelAssetsData(i)) << i;
+        EXPECT_FALSE(levels.hasLevelData(i)) << i;
     }
-    // Level 3's good assets do not stay behind its broken definition.
-    EXPECT_FALSE(assets->hasLevelAssetsData(3));
     const std::string errors = allErrors();
     EXPECT_NE(errors.find("level1/LevelAssetsConfig.json: TileViews[0].WinAnimation: unknown win "
                           "animation \"Wobble\""),
@@ -152,6 +163,10 @@ TEST_F(BundleManagerTest, ABrokenLevelIsRefusedAndTheOthersStillLoad) {
               std::string::npos)
         << errors;
     EXPECT_NE(errors.find("level3/LevelConfig.json: invalid JSON"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("level4/LevelAssetsConfig.json: TileViews: no view with ItemKey 9 for "
+                          "the tile \"Wild\"; level 4 refused"),
+              std::string::npos)
+        << errors;
     // A refused level cannot be selected and the current level stays.
     progress->setCurrentLevel(0);
     EXPECT_FALSE(bundles->selectLevel(1));

@@ -24,7 +24,9 @@ std::string readFile(const std::string& path) {
 }
 
 // What the slot engine alone pays for each paid spin of a seeded run: the spin and the free
-// spins it leads to, at the bets the game printed.
+// spins it leads to, at the bets the game printed. The engine is called as the game calls it:
+// the game also has the spin grid padded for the reels (normaliseGrid), which draws from the
+// engine's generator.
 std::vector<long long> engineWins(const std::string& level, std::uint32_t seed,
                                   const std::vector<SpinLine>& played) {
     LevelManager levels;
@@ -44,6 +46,7 @@ std::vector<long long> engineWins(const std::string& level, std::uint32_t seed,
             outcome.spinIsStarting(line.bet);
             spinner.spin();
             win += outcome.getCurrentSpinWinCredits();
+            spinner.getSimulationGrid().normaliseGrid();
             modes.updateGameMode(spinner.getTriggerDetector().getTriggerTransitions());
         } while (modes.getCurrentGameMode() == GameMode::FreeSpin);
         wins.push_back(win);

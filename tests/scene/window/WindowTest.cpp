@@ -24,10 +24,11 @@ TEST(WindowTest, ClickingTheSpinButtonInARealWindowSpins) {
     }
     const std::string writable = freshFolder("window");
     const std::string out = writable + "/out.txt";
-    const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' " +
-                                shellQuote(std::string(SLOTS_TEST_DATA_DIR) + "/../click_spin.sh") +
-                                " " + shellQuote(SLOTS_PROGRAM) + " " + shellQuote(writable) + " " +
-                                shellQuote(out) + " >/dev/null 2>&1";
+    const std::string command =
+        "xvfb-run -a -s '-screen 0 1280x720x24' " +
+        shellQuote(std::string(SLOTS_SOURCE_DIR) + "/tests/scene/window/click_spin.sh") + " " +
+        shellQuote(SLOTS_PROGRAM) + " " + shellQuote(writable) + " " + shellQuote(out) +
+        " >/dev/null 2>&1";
     std::system(command.c_str());
     const std::string text = readFile(out);
     const std::vector<SpinLine> lines = spinLines(text);

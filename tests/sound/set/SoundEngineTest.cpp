@@ -177,13 +177,13 @@ protected:
 };
 
 TEST_F(SoundEngineTest, StartsWithTheGamesOwnSounds) {
-    EXPECT_EQ(engine->lineWinSfx, "fx-win2");
-    EXPECT_EQ(engine->spinSfx, "fx-spin");
-    EXPECT_EQ(engine->reelStopSfx, "reel-stop");
-    EXPECT_EQ(engine->specialReelStopSfx, "scatter1");
-    EXPECT_EQ(engine->triggerSfx, (std::map<int, std::string>{{-1, "fx-congratulation"}}));
-    EXPECT_EQ(engine->homeMusic, "homescreen-music");
-    EXPECT_EQ(engine->tensionSfxId, -1);
+    EXPECT_EQ(engine->getLineWinSfx(), "fx-win2");
+    EXPECT_EQ(engine->getSpinSfx(), "fx-spin");
+    EXPECT_EQ(engine->getReelStopSfx(), "reel-stop");
+    EXPECT_EQ(engine->getSpecialReelStopSfx(), "scatter1");
+    EXPECT_EQ(engine->getTriggerSfx(), (std::map<int, std::string>{{-1, "fx-congratulation"}}));
+    EXPECT_EQ(engine->getHomeMusic(), "homescreen-music");
+    EXPECT_EQ(engine->getTensionSfxId(), -1);
     ASSERT_EQ(engine->getSpinMusic().getTracks().size(), 1u);
     EXPECT_EQ(track(0), "reelspin2");
     EXPECT_EQ(engine->getSpinMusic().getResidual(), 2000);
@@ -193,21 +193,21 @@ TEST_F(SoundEngineTest, StartsWithTheGamesOwnSounds) {
 
 TEST_F(SoundEngineTest, AModesBankLayersOverTheCurrentSoundsAndDefaultRestores) {
     changeMode(GameMode::Default);
-    EXPECT_EQ(engine->lineWinSfx, "level_win");
-    EXPECT_EQ(engine->reelStopSfx, "reel-stop");  // the level's file is missing: keep ours
-    EXPECT_EQ(engine->symbolAnimationSfx.at(9), "wild_sparkle");
-    EXPECT_EQ(engine->triggerSfx.at(10), "free_spins_won");
+    EXPECT_EQ(engine->getLineWinSfx(), "level_win");
+    EXPECT_EQ(engine->getReelStopSfx(), "reel-stop");  // the level's file is missing: keep ours
+    EXPECT_EQ(engine->getSymbolAnimationSfx().at(9), "wild_sparkle");
+    EXPECT_EQ(engine->getTriggerSfx().at(10), "free_spins_won");
 
     changeMode(GameMode::FreeSpin);
-    EXPECT_EQ(engine->lineWinSfx, "free_win");
-    EXPECT_EQ(engine->symbolAnimationSfx.at(9), "wild_sparkle");  // entries are only added
-    EXPECT_EQ(engine->symbolAnimationSfx.at(4), "four");
+    EXPECT_EQ(engine->getLineWinSfx(), "free_win");
+    EXPECT_EQ(engine->getSymbolAnimationSfx().at(9), "wild_sparkle");  // entries are only added
+    EXPECT_EQ(engine->getSymbolAnimationSfx().at(4), "four");
     EXPECT_EQ(track(0), "track_a");
     EXPECT_EQ(engine->getSpinMusic().getContinuation(), ReelSpinMusic::RESTART);
 
     changeMode(GameMode::Default);
-    EXPECT_EQ(engine->lineWinSfx, "level_win");
-    EXPECT_EQ(engine->symbolAnimationSfx.count(4), 0u);
+    EXPECT_EQ(engine->getLineWinSfx(), "level_win");
+    EXPECT_EQ(engine->getSymbolAnimationSfx().count(4), 0u);
     ASSERT_EQ(engine->getSpinMusic().getTracks().size(), 1u);
     EXPECT_EQ(track(0), "reelspin2");
     // The music's settings are the level's until another bank changes them.
@@ -217,8 +217,8 @@ TEST_F(SoundEngineTest, AModesBankLayersOverTheCurrentSoundsAndDefaultRestores) 
 TEST_F(SoundEngineTest, AModeWithoutABankTakesTheDefaultBankOverTheDefaults) {
     changeMode(GameMode::FreeSpin);
     changeMode(GameMode::BonusGame);
-    EXPECT_EQ(engine->lineWinSfx, "level_win");
-    EXPECT_EQ(engine->symbolAnimationSfx.count(4), 0u);
+    EXPECT_EQ(engine->getLineWinSfx(), "level_win");
+    EXPECT_EQ(engine->getSymbolAnimationSfx().count(4), 0u);
 }
 
 TEST_F(SoundEngineTest, SpinMusicOfOnlyMissingFilesKeepsTheDefaultTrack) {
@@ -228,12 +228,12 @@ TEST_F(SoundEngineTest, SpinMusicOfOnlyMissingFilesKeepsTheDefaultTrack) {
 }
 
 TEST_F(SoundEngineTest, ALevelWithoutSoundsChangesNothingButTheDefaults) {
-    progress->setCurrentLevel(7);  // never loaded: an empty assets entry
-    engine->lineWinSfx = "something";
-    changeMode(GameMode::FreeSpin);
-    EXPECT_EQ(engine->lineWinSfx, "something");
     changeMode(GameMode::Default);
-    EXPECT_EQ(engine->lineWinSfx, "fx-win2");
+    progress->setCurrentLevel(7);  // never loaded: an empty assets entry
+    changeMode(GameMode::FreeSpin);
+    EXPECT_EQ(engine->getLineWinSfx(), "level_win");
+    changeMode(GameMode::Default);
+    EXPECT_EQ(engine->getLineWinSfx(), "fx-win2");
 }
 
 TEST_F(SoundEngineTest, ATileWithoutItsOwnSoundPlaysTheSharedOne) {
@@ -245,7 +245,7 @@ TEST_F(SoundEngineTest, ATileWithoutItsOwnSoundPlaysTheSharedOne) {
     EXPECT_EQ(audio.played, (std::vector<std::string>{"wild_sparkle", "fx-expanding-wild",
                                                       "fx-expanding-wild", "fx-congratulation"}));
     // A name without a file plays nothing and breaks nothing.
-    engine->triggerSfx[5] = "no_such_sound";
+    engine->setTriggerSfx(5, "no_such_sound");
     EXPECT_EQ(engine->playTriggerSfx(5), -1);
 }
 
