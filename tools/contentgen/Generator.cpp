@@ -418,6 +418,13 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
     for (const auto& picture : ui) {
         draws.push_back(picture.draw);
     }
+    // The main menu's level row looks for these two in the shared folder's "levelButton/".
+    for (const auto& picture : ui) {
+        if (picture.name == "ComingSoonButton.png" || picture.name == "download_badge.png") {
+            entries.push_back({"levelButton/" + picture.name, "ui", picture.width, picture.height});
+            draws.push_back(picture.draw);
+        }
+    }
     for (const auto& levelDir : options.levelDirs) {
         LevelTiles level;
         // A level with some broken tiles still gets the readable ones.
