@@ -15,10 +15,12 @@ class RandomNumberGenerator {
 public:
     // Uniform in [a, b): two 32-bit draws make one 64-bit fraction, as the standard real
     // distribution does; written out so the sequence does not depend on the library version.
-    static double getRandomNumber(double a, double b) {
+    static double getRandomNumber(double a, double b) { return getRandomNumber(engine(), a, b); }
+    // The same from a given generator: loops of many draws fetch the thread's generator once.
+    static double getRandomNumber(BufferedMersenneTwister& generator, double a, double b) {
         BufferedMersenneTwister::result_type firstWord;
         BufferedMersenneTwister::result_type secondWord;
-        engine().nextTwo(firstWord, secondWord);
+        generator.nextTwo(firstWord, secondWord);
         // The words fit in 32 bits: converting them as signed 64-bit values gives the same
         // doubles with one instruction instead of the unsigned 64-bit sequence.
         const double first = static_cast<double>(static_cast<std::int64_t>(firstWord));
