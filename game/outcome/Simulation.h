@@ -31,12 +31,35 @@ struct SimulationRequest {
     // count), and a run uses at most that many.
     static constexpr int MAX_THREADS = 128;
     int threads = 1;
+    // A round (a paid spin and the free spins it leads to) longer than this is ended there and
+    // counted in SimulationResult::cutRounds: a machine whose free spins retrigger more than
+    // they spend must not hang the tool, nor play its next paid spins for free.
+    static constexpr long long MAX_SPINS_PER_ROUND = 1'000'000;
+    long long maxSpinsPerRound = MAX_SPINS_PER_ROUND;
     // Paid spins per chunk. Chunks are fixed and seeded from the seed and the chunk number,
     // so a seed gives the same figures for any thread count.
     long long chunkSpins = 1 << 16;
     // > 0: stop once the 95% confidence interval of the RTP is narrower than +/- this many
     // percentage points (checked after each chunk, in chunk order).
     double precision = 0.0;
+    // One of several processes of a run (under MPI): this one plays chunks rank, rank +
+    // ranks, ...; rank 0 merges every chunk in chunk order, so the figures are those of one
+    // process, and the others hand theirs on through `transport`. Fixed-bet runs only
+    // (no runs to zero, no auto max bet, no precision stop).
+    int rank = 0;
+    int ranks = 1;
+    class ChunkTransport* transport = nullptr;
+};
+
+// Carries the raw figures of chunks from the processes that played them to rank 0.
+class ChunkTransport {
+public:
+    virtual ~ChunkTransport() = default;
+    // On ranks above 0: hands chunk `chunk` on; false with `failure` set when it cannot.
+    virtual bool sendChunk(long long chunk, const std::string& bytes, std::string& failure) = 0;
+    // On rank 0: waits for chunk `chunk` from `rank`; false with `failure` naming the rank.
+    virtual bool receiveChunk(long long chunk, int rank, std::string& bytes,
+                              std::string& failure) = 0;
 };
 
 struct SimulationProgress {
@@ -59,10 +82,13 @@ struct SimulationResult {
     std::unique_ptr<SimulatorMultipleRunOutcomeStorage> runs;  // with runs to zero coins
     long long paidSpins = 0;
     long long chunks = 0;
-    int threads = 0;  // simulation threads the run used
+    int threads = 0;          // simulation threads the run used
+    long long cutRounds = 0;  // rounds ended at maxSpinsPerRound
     bool precisionReached = false;
     double seconds = 0.0;
     std::vector<std::string> warnings;
+    // Set when another process of the run failed: the figures are incomplete.
+    std::string failure;
 };
 
 // Runs the simulation on request.threads threads (the calling thread only merges and reports

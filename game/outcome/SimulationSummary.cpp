@@ -64,6 +64,7 @@ std::string simulationSummaryJson(const SimulationResult& result,
     writer.String(context.levelDir.c_str());
     writeInteger(writer, "seed", context.seed);
     writeInteger(writer, "threads", context.threads);
+    writeInteger(writer, "ranks", context.ranks);
     writeInteger(writer, "chunkSpins", context.chunkSpins);
     writer.Key("bet");
     if (context.autoMaxBet) {
@@ -72,6 +73,7 @@ std::string simulationSummaryJson(const SimulationResult& result,
         writer.Int64(context.bet);
     }
     writeInteger(writer, "paidSpins", result.paidSpins);
+    writeInteger(writer, "roundsCut", result.cutRounds);
     writeInteger(writer, "spins", combined.spinsCount);
     writeInteger(writer, "totalBet", combined.totalBet);
     writeInteger(writer, "totalWin", combined.totalWin);

@@ -1,5 +1,7 @@
 #include "game/outcome/SimulatorOutcomeStorage.h"
 
+#include "game/outcome/CoinArithmetic.h"
+#include "game/outcome/StatisticsCodec.h"
 #include "game/slot/WinRules.h"
 
 void SimulatorOutcomeStorage::reset(long long initCredits, const LevelData& levelData) {
@@ -48,6 +50,8 @@ void SimulatorOutcomeStorage::spinIsStarting(long long bet) {
     m_currentSpinWin = 0;
     m_spinHadWin = false;
     m_spinBonusWin = 0;
+    m_spinLineRawCredits = 0;
+    m_currentSpinLineWin = 0;
     m_currentSpinRubies = 0;
     m_spinGameMode = m_currentGameMode;
 }
@@ -57,7 +61,10 @@ void SimulatorOutcomeStorage::addWin(const std::vector<WinData>& wins) {
         if (win.credits <= 0) {
             continue;
         }
-        m_spinRawCredits += win.credits;
+        m_spinRawCredits = coins::add(m_spinRawCredits, win.credits);
+        if (win.winlineId >= 0) {
+            m_spinLineRawCredits = coins::add(m_spinLineRawCredits, win.credits);
+        }
         m_spinHadWin = true;
         addTileWinResults(win);
     }
@@ -77,12 +84,13 @@ void SimulatorOutcomeStorage::addTileWinResults(const WinData& win) {
         return;
     }
     entry->hits += 1;
-    entry->credits += win.credits * m_currentBet / 10;
+    entry->credits = coins::add(entry->credits, coins::forCredits(win.credits, m_currentBet));
 }
 
 void SimulatorOutcomeStorage::spinIsEnded() {
     if (m_spinHadWin) {
-        m_currentSpinWin = m_spinRawCredits * m_currentBet / 10;
+        m_currentSpinWin = coins::forCredits(m_spinRawCredits, m_currentBet);
+        m_currentSpinLineWin = coins::forCredits(m_spinLineRawCredits, m_currentBet);
     }
     if (m_currentSpinWin > 0 || m_spinBonusWin > 0) {
         m_perMode[slot(m_spinGameMode)].spinsWithWin += 1;
@@ -184,4 +192,24 @@ double SimulatorOutcomeStorage::getWinForSpecialGameModesInPercents() const {
     }
     return static_cast<double>(getWinForSpecialGameModes()) * 100.0 /
            static_cast<double>(m_combined.totalBet);
+}
+
+void SimulatorOutcomeStorage::encode(ByteWriter& writer) const {
+    encodeOutputData(writer, m_combined);
+    for (const SimulatorOutputData& data : m_perMode) {
+        encodeOutputData(writer, data);
+    }
+    writer.pod(m_totalTriggerCount);
+}
+
+bool SimulatorOutcomeStorage::decode(ByteReader& reader) {
+    decodeOutputData(reader, m_combined);
+    for (SimulatorOutputData& data : m_perMode) {
+        decodeOutputData(reader, data);
+    }
+    reader.pod(m_totalTriggerCount);
+    for (auto& index : m_hitIndex) {
+        index.clear();
+    }
+    return reader.ok();
 }

@@ -27,6 +27,9 @@ public:
     void setFreeSpinsLeft(int freeSpins);
     bool isFreeSpinModePending() const;
     bool isThereAnyPendingTransitions() const { return !m_pendingTransitions.empty(); }
+    // Ends whatever round is running, drops the pending transitions and returns to the base
+    // game, announcing the mode change: how a driver stops a round that would never end.
+    void endRound();
 
     const std::vector<SlotTile>* getCurrentTiles() const { return m_currentTiles; }
     // The current tiles' compiled table: the level's own, or one made here for a level built
