@@ -50,8 +50,10 @@ std::string ConfigReport::toString() const {
 
 bool parseDocument(const std::string& text, rapidjson::Document& document, ConfigReport& report) {
     // Iterative parsing gives the same document without recursion, so a hostile, deeply
-    // nested file cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    // nested file cannot exhaust the stack. Full precision: every number reads as the double
+    // nearest its text, so weights scaled alike keep their exact ratios.
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(
+        text.c_str(), text.size());
     if (!document.HasParseError()) {
         return true;
     }

@@ -438,16 +438,20 @@ RefPtr<Node> readLayoutNode(const JsonNode& object, int depth) {
     readCommon(*node, object);
     if (JsonNode children = object["children"]; children.exists() && children.requireArray()) {
         auto* list = dynamic_cast<ListView*>(node.get());
+        std::vector<RefPtr<Node>> items;
         for (rapidjson::SizeType i = 0; i < children.size(); ++i) {
             RefPtr<Node> child = readLayoutNode(children.at(i), depth + 1);
             if (!child) {
                 continue;
             }
             if (list != nullptr) {
-                list->pushBackCustomItem(child);  // a list's children are its items
+                items.push_back(child);  // a list's children are its items
             } else {
                 node->addChild(child, child->getLocalZOrder());
             }
+        }
+        if (list != nullptr) {
+            list->pushBackCustomItems(items);
         }
     }
     if (auto* view = dynamic_cast<ScrollView*>(node.get());

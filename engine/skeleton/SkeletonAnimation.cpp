@@ -1,5 +1,6 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,14 +23,16 @@ T sample(const std::vector<SkeletonKey<T>>& keys, float time, const T& fallback)
     if (time <= keys.front().time) {
         return keys.front().value;
     }
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        if (time < keys[i].time) {
-            const SkeletonKey<T>& before = keys[i - 1];
-            const float t = (time - before.time) / (keys[i].time - before.time);
-            return lerp(before.value, keys[i].value, t);
-        }
+    // Keys rise in time (the loader checks it): a binary search, not a walk per bone per frame.
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), time,
+                         [](float t, const SkeletonKey<T>& key) { return t < key.time; });
+    if (next == keys.end()) {
+        return keys.back().value;
     }
-    return keys.back().value;
+    const SkeletonKey<T>& before = *(next - 1);
+    const float t = (time - before.time) / (next->time - before.time);
+    return lerp(before.value, next->value, t);
 }
 
 AffineTransform poseTransform(const SkeletonBonePose& pose) {

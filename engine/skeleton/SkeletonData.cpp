@@ -81,6 +81,12 @@ void readBones(const JsonNode& bones, SkeletonData& data) {
     if (bones.size() == 0) {
         bones.error("a skeleton needs at least one bone");
     }
+    if (bones.size() > MAX_SKELETON_BONES) {
+        // Bones and slots are looked up by name along the list while loading.
+        bones.error("a skeleton may have at most " + std::to_string(MAX_SKELETON_BONES) +
+                    " bones, found " + std::to_string(bones.size()));
+        return;
+    }
     for (rapidjson::SizeType i = 0; i < bones.size(); ++i) {
         const JsonNode bone = bones.at(i);
         if (!bone.requireObject()) {
@@ -115,6 +121,11 @@ int findRegion(const SkeletonData& data, const std::string& name) {
 
 void readSlots(const JsonNode& slots, SkeletonData& data) {
     if (!slots.exists() || !slots.requireArray()) {
+        return;
+    }
+    if (slots.size() > MAX_SKELETON_BONES) {
+        slots.error("a skeleton may have at most " + std::to_string(MAX_SKELETON_BONES) +
+                    " slots, found " + std::to_string(slots.size()));
         return;
     }
     for (rapidjson::SizeType i = 0; i < slots.size(); ++i) {
@@ -295,6 +306,9 @@ bool parseSkeletonAtlas(const std::string& text, const std::string& atlasFile, S
                 y + down > page.getPixelsHigh()) {
                 return fail("region \"" + region.name + "\" lies outside its page \"" +
                             page.getName() + "\"");
+            }
+            if (data.regions.size() >= MAX_ATLAS_REGIONS) {
+                return fail("more than " + std::to_string(MAX_ATLAS_REGIONS) + " regions");
             }
             if (findRegion(data, region.name) >= 0) {
                 return fail("region \"" + region.name + "\" is listed twice");

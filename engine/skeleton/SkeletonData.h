@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,11 @@ namespace engine {
 // positions in points, y up.
 
 // A bone's local pose: placed in its parent by position, rotation and scale.
+// Most bones (and slots) a skeleton and most regions an atlas may have; loading looks names up
+// along the lists.
+inline constexpr unsigned MAX_SKELETON_BONES = 1024;
+inline constexpr std::size_t MAX_ATLAS_REGIONS = 4096;
+
 struct SkeletonBonePose {
     float x = 0.0f;
     float y = 0.0f;

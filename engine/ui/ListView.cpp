@@ -19,15 +19,31 @@ void ListView::pushBackCustomItem(const RefPtr<Node>& item) {
 }
 
 void ListView::insertCustomItem(const RefPtr<Node>& item, std::size_t index) {
+    if (addItem(item, index)) {
+        refreshLayout();
+    }
+}
+
+void ListView::pushBackCustomItems(const std::vector<RefPtr<Node>>& items) {
+    bool added = false;
+    for (const RefPtr<Node>& item : items) {
+        added = addItem(item, m_items.size()) || added;
+    }
+    if (added) {
+        refreshLayout();
+    }
+}
+
+bool ListView::addItem(const RefPtr<Node>& item, std::size_t index) {
     if (!item || item->getParent() != nullptr) {
         std::fprintf(stderr, "[ui] ListView \"%s\": an item must be a node without a parent\n",
                      getName().c_str());
-        return;
+        return false;
     }
     index = std::min(index, m_items.size());
     m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), item);
     getInnerContainer()->addChild(item);
-    refreshLayout();
+    return true;
 }
 
 void ListView::removeItem(std::size_t index) {

@@ -20,6 +20,9 @@ public:
     static RefPtr<ListView> create();
 
     void pushBackCustomItem(const RefPtr<Node>& item);
+    // Appends all, then lays the list out once: item by item, every push lays out the whole
+    // list again, quadratic for a long list.
+    void pushBackCustomItems(const std::vector<RefPtr<Node>>& items);
     // At `index` (clamped to the item count).
     void insertCustomItem(const RefPtr<Node>& item, std::size_t index);
     void removeItem(std::size_t index);
@@ -53,6 +56,8 @@ protected:
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch& touch) override;
 
 private:
+    // Adds without laying out; false (with a message) for an item that has a parent.
+    bool addItem(const RefPtr<Node>& item, std::size_t index);
     long itemIndexOf(const Node* descendant) const;
 
     std::vector<RefPtr<Node>> m_items;

@@ -47,6 +47,11 @@ std::vector<std::vector<int>> BonusGamesParser::parseMagisLayerData(
                     "1, found " +
                     std::to_string(value));
                 ok = false;
+            } else if (value > MAX_PRIZE_MULTIPLIER) {
+                cardNode.error("a prize multiplier must be at most " +
+                               std::to_string(MAX_PRIZE_MULTIPLIER) + ", found " +
+                               std::to_string(value));
+                ok = false;
             }
         }
         stages.push_back(std::move(*cards));
@@ -78,6 +83,10 @@ std::vector<float> BonusGamesParser::parsePickAnObjectData(const rapidjson::Valu
         } else if (*value < 0.0) {
             element.error("a multiplier must not be negative, found " +
                           engine::json::describe(*element.value()));
+            ok = false;
+        } else if (*value > MAX_PRIZE_MULTIPLIER) {
+            element.error("a multiplier must be at most " + std::to_string(MAX_PRIZE_MULTIPLIER) +
+                          ", found " + engine::json::describe(*element.value()));
             ok = false;
         } else {
             multipliers.push_back(static_cast<float>(*value));

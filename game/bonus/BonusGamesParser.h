@@ -13,6 +13,8 @@ public:
     static constexpr int MAGI_LAIR_STAGES = 3;
     static constexpr int MAGI_LAIR_CARDS = 12;
     static constexpr int PICK_AN_OBJECT_OBJECTS = 5;
+    // Largest prize multiplier of the bet a card or an object may hold.
+    static constexpr int MAX_PRIZE_MULTIPLIER = 100000;
 
     // {"BonusValues": [[12 cards], ...]}: -1 is a higher-level card, other values prize
     // multipliers of at least 1. The third stage has no stage after it, so no -1 there.

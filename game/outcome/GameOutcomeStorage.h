@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/outcome/CoinArithmetic.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -47,7 +49,7 @@ public:
 
     // Coins of a win record at a bet: reward units times the bet, tenths truncated.
     static long long coinsForCredits(long long credits, long long bet) {
-        return credits * bet / 10;
+        return coins::forCredits(credits, bet);
     }
 
 private:

@@ -26,8 +26,6 @@ namespace {
 struct HiddenSelectionTag {};
 using HiddenSelectionRandom = BonusGameRandom<HiddenSelectionTag>;
 
-// A machine whose free spins retrigger for ever must not hang the tool.
-constexpr long long kMaxSpinsPerRound = 1'000'000;
 constexpr int kHiddenSelectionChoices = 5;
 
 std::uint64_t splitMix64(std::uint64_t x) {
@@ -61,6 +59,7 @@ struct ChunkResult {
     double runSpecialWin = 0.0;
     double runWinFrequency = 0.0;
     std::vector<std::string> warnings;
+    long long cutRounds = 0;
     std::unique_ptr<PlayerProgressManager> player;  // runs to zero and auto max bet
     bool precisionReached = false;                  // auto max bet only
 };
@@ -114,11 +113,16 @@ public:
             }
             earnExperience(bet, rubies, spinWin, player);
             ++spins;
-        } while (m_modes.getCurrentGameMode() == GameMode::FreeSpin && spins < kMaxSpinsPerRound);
-        if (spins >= kMaxSpinsPerRound) {
-            m_result.warnings.push_back("a free-spin round was stopped after " +
-                                        std::to_string(kMaxSpinsPerRound) +
-                                        " spins; the free spins of this machine may never end");
+        } while (m_modes.getCurrentGameMode() == GameMode::FreeSpin &&
+                 spins < m_request.maxSpinsPerRound);
+        if (m_modes.getCurrentGameMode() == GameMode::FreeSpin) {
+            // Cut here and back to the base game, so the next paid spin is charged.
+            m_modes.endRound();
+            if (m_result.cutRounds++ == 0) {
+                m_result.warnings.push_back("a free-spin round was cut after " +
+                                            std::to_string(m_request.maxSpinsPerRound) +
+                                            " spins; the free spins of this machine may never end");
+            }
         }
         m_result.paidSpins += 1;
         if (bet > 0) {
@@ -542,6 +546,7 @@ SimulationResult runSimulation(const SimulationRequest& request,
                 result.rounds.merge(chunk->rounds);
                 result.paidSpins += chunk->paidSpins;
                 xpUnits += chunk->xpUnits;
+                result.cutRounds += chunk->cutRounds;
                 for (auto& warning : chunk->warnings) {
                     if (std::find(result.warnings.begin(), result.warnings.end(), warning) ==
                         result.warnings.end()) {

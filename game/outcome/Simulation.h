@@ -31,6 +31,11 @@ struct SimulationRequest {
     // count), and a run uses at most that many.
     static constexpr int MAX_THREADS = 128;
     int threads = 1;
+    // A round (a paid spin and the free spins it leads to) longer than this is ended there and
+    // counted in SimulationResult::cutRounds: a machine whose free spins retrigger more than
+    // they spend must not hang the tool, nor play its next paid spins for free.
+    static constexpr long long MAX_SPINS_PER_ROUND = 1'000'000;
+    long long maxSpinsPerRound = MAX_SPINS_PER_ROUND;
     // Paid spins per chunk. Chunks are fixed and seeded from the seed and the chunk number,
     // so a seed gives the same figures for any thread count.
     long long chunkSpins = 1 << 16;
@@ -77,7 +82,8 @@ struct SimulationResult {
     std::unique_ptr<SimulatorMultipleRunOutcomeStorage> runs;  // with runs to zero coins
     long long paidSpins = 0;
     long long chunks = 0;
-    int threads = 0;  // simulation threads the run used
+    int threads = 0;          // simulation threads the run used
+    long long cutRounds = 0;  // rounds ended at maxSpinsPerRound
     bool precisionReached = false;
     double seconds = 0.0;
     std::vector<std::string> warnings;

@@ -73,6 +73,7 @@ std::string simulationSummaryJson(const SimulationResult& result,
         writer.Int64(context.bet);
     }
     writeInteger(writer, "paidSpins", result.paidSpins);
+    writeInteger(writer, "roundsCut", result.cutRounds);
     writeInteger(writer, "spins", combined.spinsCount);
     writeInteger(writer, "totalBet", combined.totalBet);
     writeInteger(writer, "totalWin", combined.totalWin);

@@ -1,5 +1,6 @@
 #include "game/outcome/SimulatorOutcomeStorage.h"
 
+#include "game/outcome/CoinArithmetic.h"
 #include "game/outcome/StatisticsCodec.h"
 #include "game/slot/WinRules.h"
 
@@ -60,9 +61,9 @@ void SimulatorOutcomeStorage::addWin(const std::vector<WinData>& wins) {
         if (win.credits <= 0) {
             continue;
         }
-        m_spinRawCredits += win.credits;
+        m_spinRawCredits = coins::add(m_spinRawCredits, win.credits);
         if (win.winlineId >= 0) {
-            m_spinLineRawCredits += win.credits;
+            m_spinLineRawCredits = coins::add(m_spinLineRawCredits, win.credits);
         }
         m_spinHadWin = true;
         addTileWinResults(win);
@@ -83,13 +84,13 @@ void SimulatorOutcomeStorage::addTileWinResults(const WinData& win) {
         return;
     }
     entry->hits += 1;
-    entry->credits += win.credits * m_currentBet / 10;
+    entry->credits = coins::add(entry->credits, coins::forCredits(win.credits, m_currentBet));
 }
 
 void SimulatorOutcomeStorage::spinIsEnded() {
     if (m_spinHadWin) {
-        m_currentSpinWin = m_spinRawCredits * m_currentBet / 10;
-        m_currentSpinLineWin = m_spinLineRawCredits * m_currentBet / 10;
+        m_currentSpinWin = coins::forCredits(m_spinRawCredits, m_currentBet);
+        m_currentSpinLineWin = coins::forCredits(m_spinLineRawCredits, m_currentBet);
     }
     if (m_currentSpinWin > 0 || m_spinBonusWin > 0) {
         m_perMode[slot(m_spinGameMode)].spinsWithWin += 1;

@@ -51,6 +51,13 @@ engine::SpriteFrame* RubySpinItem::faceFrame(int experience, const engine::Size&
     }
     engine::SpriteFrame* gemFrame = cache.getSpriteFrameByName(GEM_FRAME);
     if (gemFrame == nullptr) {
+        // Not in a sheet: the picture file of that name, kept as a frame from now on.
+        if (engine::RefPtr<engine::SpriteFrame> file = engine::SpriteFrame::create(GEM_FRAME)) {
+            cache.addSpriteFrame(file, GEM_FRAME);
+            gemFrame = file.get();
+        }
+    }
+    if (gemFrame == nullptr) {
         MissingContent::report("gem picture", GEM_FRAME);
         return nullptr;
     }

@@ -19,6 +19,7 @@ void BufferedMersenneTwister::seed(result_type value) {
         m_state[i] = 1812433253u * (previous ^ (previous >> 30)) + static_cast<std::uint32_t>(i);
     }
     m_next = kStateSize;
+    m_blocksDrawn = 0;
 }
 
 void BufferedMersenneTwister::refill() {
@@ -43,4 +44,5 @@ void BufferedMersenneTwister::refill() {
         out[k] = z;
     }
     m_next = 0;
+    ++m_blocksDrawn;
 }

@@ -1,6 +1,7 @@
 #include "game/slot/GameModeManager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "game/events/CustomEvents.h"
 
@@ -24,6 +25,9 @@ TriggerTransition GameModeManager::baseTransition() {
 void GameModeManager::setLevelData(const LevelData* levelData) {
     reset();
     m_levelData = levelData;
+    if (levelData != nullptr && levelData->compiledModes.empty()) {
+        m_compiledHere = compileModes(*levelData);
+    }
     configGameModeData(GameMode::Default);
 }
 
@@ -33,6 +37,8 @@ void GameModeManager::reset() {
     m_freeSpinsLeft = 0;
     m_levelData = nullptr;
     m_currentTiles = nullptr;
+    m_currentCompiledMode = nullptr;
+    m_compiledHere.clear();
     m_currentTriggers = nullptr;
     m_currentWinlines = nullptr;
     m_currentRowCountPerReel = nullptr;
@@ -42,6 +48,8 @@ void GameModeManager::configGameModeData(GameMode mode) {
     if (m_levelData != nullptr) {
         const LevelData& level = *m_levelData;
         m_currentTiles = findEntry(level.tiles, mode);
+        m_currentCompiledMode =
+            findEntry(level.compiledModes.empty() ? m_compiledHere : level.compiledModes, mode);
         m_currentTriggers = findEntry(level.triggers, mode);
         auto* winlines = findEntry(level.winlines, mode);
         m_currentWinlines = winlines ? winlines->get() : nullptr;
@@ -65,7 +73,10 @@ UpdatedTransitions GameModeManager::updateGameMode(
         TriggerTransition next = m_pendingTransitions.back();
         m_pendingTransitions.pop_back();
         if (next.targetMode == GameMode::FreeSpin) {
-            m_freeSpinsLeft += next.actionProperties ? next.actionProperties->freeSpinCount : 0;
+            // Saturates: a round that retriggers more than it spends must not overflow.
+            const int granted = next.actionProperties ? next.actionProperties->freeSpinCount : 0;
+            m_freeSpinsLeft = static_cast<int>(std::clamp<long long>(
+                static_cast<long long>(m_freeSpinsLeft) + granted, 0, INT_MAX));
             if (current.targetMode != GameMode::FreeSpin) {
                 result.startedTransition = std::make_shared<TriggerTransition>(next);
             }
@@ -97,6 +108,15 @@ UpdatedTransitions GameModeManager::updateGameMode(
     }
     m_eventDispatcher.dispatchCustomEvent(events::UPDATE_FREE_SPIN_COUNT, this);
     return result;
+}
+
+void GameModeManager::endRound() {
+    m_pendingTransitions.clear();
+    m_transitionStack.clear();
+    m_transitionStack.push_back(baseTransition());
+    m_freeSpinsLeft = 0;
+    configGameModeData(GameMode::Default);
+    m_eventDispatcher.dispatchCustomEvent(events::UPDATE_FREE_SPIN_COUNT, this);
 }
 
 std::string GameModeManager::getBonusGameName() const {

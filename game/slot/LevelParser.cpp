@@ -1,5 +1,7 @@
 #include "game/slot/LevelParser.h"
 
+#include "game/slot/LevelLimits.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -156,6 +158,14 @@ std::optional<AlgorithmType> LevelParser::readAlgorithm(const JsonNode& node) co
     return algorithm;
 }
 
+void LevelParser::checkFreeSpinCount(const JsonNode& node, int count) const {
+    if (node.exists() && (count < 0 || count > level_limits::MAX_FREE_SPIN_COUNT)) {
+        node.error("free spins granted must be from 0 to " +
+                   std::to_string(level_limits::MAX_FREE_SPIN_COUNT) + ", found " +
+                   std::to_string(count));
+    }
+}
+
 void LevelParser::checkCellInGrid(const JsonNode& reelNode, const JsonNode& rowNode, int reel,
                                   int row, GameMode mode, const LevelData& level) const {
     auto rows = level.rowCountsPerReel.find(mode);
@@ -199,6 +209,7 @@ void LevelParser::parseGameModesData(const JsonNode& root, LevelData& level) {
         if (properties.exists() && properties.requireObject()) {
             property.popAndDrop = properties["PopAndDrop"].boolOr(false);
             property.freeSpinCount = properties["FreeSpinCount"].intOr(0);
+            checkFreeSpinCount(properties["FreeSpinCount"], property.freeSpinCount);
             property.bonusGame = properties["BonusGame"].stringOr("");
         }
         level.gameModeProperties[*mode] = property;
@@ -244,11 +255,22 @@ void LevelParser::parseMainData(const JsonNode& root, LevelData& level) {
             entry.error("a mode needs at least one reel");
             continue;
         }
+        if (counts->size() > static_cast<std::size_t>(level_limits::MAX_REELS)) {
+            entry.error("a mode may have at most " + std::to_string(level_limits::MAX_REELS) +
+                        " reels, found " + std::to_string(counts->size()));
+            continue;
+        }
         bool valid = true;
         for (rapidjson::SizeType reel = 0; reel < counts->size(); ++reel) {
-            if ((*counts)[reel] < 1) {
+            const int rows = (*counts)[reel];
+            if (rows < 1) {
                 entry.at(reel).error("a reel needs at least one row, found " +
-                                     std::to_string((*counts)[reel]));
+                                     std::to_string(rows));
+                valid = false;
+            } else if (rows > level_limits::MAX_ROWS_PER_REEL) {
+                entry.at(reel).error("a reel may have at most " +
+                                     std::to_string(level_limits::MAX_ROWS_PER_REEL) +
+                                     " rows, found " + std::to_string(rows));
                 valid = false;
             }
         }
@@ -279,6 +301,12 @@ void LevelParser::parseWinlinesData(const JsonNode& root, LevelData& level) {
             lines = level.winlines[GameMode::Default];
         } else {
             if (!entry.requireArray()) {
+                continue;
+            }
+            if (entry.size() > static_cast<rapidjson::SizeType>(level_limits::MAX_WINLINES)) {
+                entry.error("a mode may have at most " +
+                            std::to_string(level_limits::MAX_WINLINES) + " winlines, found " +
+                            std::to_string(entry.size()));
                 continue;
             }
             lines = std::make_shared<Winlines>();
@@ -355,9 +383,17 @@ void LevelParser::parseTilesData(const JsonNode& root, LevelData& level) {
             double weight = 0.0;
             if (weightNode.exists()) {
                 weight = weightNode.requireNumber().value_or(0.0);
-                if (weight < 0.0 || !std::isfinite(static_cast<float>(weight))) {
+                if (weight < 0.0 || !std::isfinite(weight)) {
                     weightNode.error("a weight must be a finite number of at least 0, found " +
                                      engine::json::describe(*weightNode.value()));
+                    continue;
+                }
+                if (weight != 0.0 &&
+                    (weight < level_limits::MIN_WEIGHT || weight > level_limits::MAX_WEIGHT)) {
+                    weightNode.error(
+                        "a weight other than 0 must be from 1e-30 to 1e30 (weights are held as "
+                        "float; scale all weights of the level alike), found " +
+                        engine::json::describe(*weightNode.value()));
                     continue;
                 }
             }
@@ -372,6 +408,16 @@ void LevelParser::parseTilesData(const JsonNode& root, LevelData& level) {
             setExtraFlagsForTile(tile, mode, tileJson, level);
 
             auto& modeTiles = level.tiles[mode];
+            const auto sameKey = std::find_if(modeTiles.begin(), modeTiles.end(),
+                                              [&](const SlotTile& t) { return t.id == *key; });
+            if (sameKey != modeTiles.end()) {
+                // Triggers and evaluation tell tiles apart by their key alone.
+                tileJson["ItemKey"].error(
+                    "tile " + quoted(*name) + " has the ItemKey " + std::to_string(*key) +
+                    " of tile " + quoted(sameKey->name) + " in mode " +
+                    quoted(gameModeToString(mode)) + "; give every tile its own ItemKey");
+                continue;
+            }
             auto& best = highest[mode];
             if (modeTiles.empty() || tile.maxReward > best.maxReward) {
                 best = {tile.maxReward, {modeTiles.size()}};
@@ -443,6 +489,10 @@ void LevelParser::setPayTableForTile(SlotTile& tile, const JsonNode& tileJson, G
         auto reward = row["Reward"].requireInt();
         if (reward && *reward < 0) {
             row["Reward"].error("a reward must not be negative, found " + std::to_string(*reward));
+        } else if (reward && *reward > level_limits::MAX_REWARD) {
+            row["Reward"].error("a reward must be at most " +
+                                std::to_string(level_limits::MAX_REWARD) +
+                                " (tenths of the bet), found " + std::to_string(*reward));
         }
         maxReward = std::max(maxReward, reward.value_or(0));
         return reward.value_or(0);
@@ -627,8 +677,9 @@ void LevelParser::buildFlagReaders() {
             height.error("give at least one stack height");
         }
         for (rapidjson::SizeType i = 0; i < result.size(); ++i) {
-            if (result[i] < 1) {
-                height.at(i).error("a stack height must be at least 1, found " +
+            if (result[i] < 1 || result[i] > level_limits::MAX_STACK_HEIGHT) {
+                height.at(i).error("a stack height must be from 1 to " +
+                                   std::to_string(level_limits::MAX_STACK_HEIGHT) + ", found " +
                                    std::to_string(result[i]));
             }
         }
@@ -643,10 +694,25 @@ void LevelParser::buildFlagReaders() {
             tile.extraFlags.ruby = std::make_shared<RubyExtraFlag>();
         }
     };
-    m_flagReaders["Expanding"] = [](SlotTile& tile, const JsonNode&, GameMode) {
+    // The value is not read: the flag's presence makes the tile expand, as the level format
+    // has always had it. A value that says otherwise is most likely a mistake: warned.
+    auto warnIgnoredValue = [](const JsonNode& value, const char* flag) {
+        if (value.value() != nullptr && !value.value()->IsTrue() && !value.value()->IsObject()) {
+            value.report().warn(value.path(),
+                                std::string("the value of \"") + flag + "\" (" +
+                                    engine::json::describe(*value.value()) +
+                                    ") is ignored: the tile expands whatever it is; "
+                                    "remove the flag for a tile that does not expand");
+        }
+    };
+    m_flagReaders["Expanding"] = [warnIgnoredValue](SlotTile& tile, const JsonNode& value,
+                                                    GameMode) {
+        warnIgnoredValue(value, "Expanding");
         tile.extraFlags.expanding = std::make_shared<ExpandingExtraFlag>();
     };
-    m_flagReaders["ExpandingSingle"] = [](SlotTile& tile, const JsonNode&, GameMode) {
+    m_flagReaders["ExpandingSingle"] = [warnIgnoredValue](SlotTile& tile, const JsonNode& value,
+                                                          GameMode) {
+        warnIgnoredValue(value, "ExpandingSingle");
         tile.extraFlags.expandingSingle = std::make_shared<ExpandingSingleExtraFlag>();
     };
     m_flagReaders["Sticky"] = [](SlotTile&, const JsonNode&, GameMode) {};  // needs the level
@@ -655,8 +721,21 @@ void LevelParser::buildFlagReaders() {
             return;
         }
         auto flag = std::make_shared<MultiplierExtraFlag>();
-        flag->value = value["Value"].requireInt().value_or(0);
-        flag->probability = value["Probability"].requireInt().value_or(0);
+        const auto multiplier = value["Value"].requireInt();
+        const auto chance = value["Probability"].requireInt();
+        flag->value = multiplier.value_or(0);
+        flag->probability = chance.value_or(0);
+        if (multiplier && (flag->value < level_limits::MIN_MULTIPLIER_VALUE ||
+                           flag->value > level_limits::MAX_MULTIPLIER_VALUE)) {
+            value["Value"].error("a multiplier must be from " +
+                                 std::to_string(level_limits::MIN_MULTIPLIER_VALUE) + " to " +
+                                 std::to_string(level_limits::MAX_MULTIPLIER_VALUE) + ", found " +
+                                 std::to_string(flag->value));
+        }
+        if (chance && (flag->probability < 0 || flag->probability > 100)) {
+            value["Probability"].error("a probability is a percentage from 0 to 100, found " +
+                                       std::to_string(flag->probability));
+        }
         flag->involvedInWin = value["InvolvedInWin"].boolOr(true);
         tile.extraFlags.multiplier = std::move(flag);
     };
@@ -697,6 +776,9 @@ ActionProperties LevelParser::getActionPropertiesForTrigger(
     const JsonNode freeSpins = json["FreeSpinCount"];
     properties.freeSpinCount = freeSpins.exists() ? freeSpins.requireInt().value_or(0)
                                                   : std::max(0, targetMode.freeSpinCount);
+    if (freeSpins.exists()) {
+        checkFreeSpinCount(freeSpins, properties.freeSpinCount);
+    }
     return properties;
 }
 

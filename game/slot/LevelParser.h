@@ -60,6 +60,8 @@ private:
     void checkModeKeys(const JsonNode& object) const;
     std::optional<GameMode> readGameMode(const JsonNode& node) const;
     std::optional<AlgorithmType> readAlgorithm(const JsonNode& node) const;
+    // Free spins granted by a mode property or a trigger row: 0 to the level limit.
+    void checkFreeSpinCount(const JsonNode& node, int count) const;
     void checkCellInGrid(const JsonNode& reelNode, const JsonNode& rowNode, int reel, int row,
                          GameMode mode, const LevelData& level) const;
     void buildFlagReaders();

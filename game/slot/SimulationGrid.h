@@ -38,6 +38,10 @@ public:
 
 private:
     bool canFuseExtraction(const SlotGrid& grid) const;
+    // The one plain-tile fill: every strip emptied and refilled with as many one-cell tiles as
+    // its reel has rows, each also written to its cell of `grid` when given (the fused
+    // extraction, whose grid has exactly those rows; its window offsets are then all 0).
+    void fillPlainStrips(SlotGrid* grid);
     // Appends one drawn tile to the strip; returns the cells it added.
     int addSimulationTile(ReelStrip& strip);
 

@@ -22,9 +22,9 @@ public:
 
     void setWinlines(const Winlines* winlines) { m_winlines = winlines; }
     void detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& multipliers);
-    // The current mode's tiles (the spinner sets them on every mode change): grids of them
-    // take each tile's rule kind and flags from tables built here instead of from the tile.
-    void setModeTiles(const std::vector<SlotTile>* tiles);
+    // The current mode's tiles and their compiled table (the spinner sets them on every mode
+    // change): grids of them take each tile's rule kind and flags from the table.
+    void setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled);
 
     const std::vector<WinData>& getWinDataArray() const { return m_winDataArray; }
     const std::vector<ExpandedTile>& getExpandedTiles() const { return m_expandedTiles; }
@@ -38,13 +38,55 @@ public:
     bool stickyTilesKnownAbsent() const { return m_stickyTilesKnownAbsent; }
 
 private:
+    // The tiles on a grid that may pay, by how their rule finds wins (masks of tile
+    // indices), and how the lines are walked for them.
+    struct WinCandidates {
+        std::uint64_t left = 0;  // left-anchored line rules
+        std::uint64_t right = 0;
+        std::uint64_t anywhere = 0;
+        int runLength = 0;            // > 1: left candidates must match this many reels
+        bool otherLineRules = false;  // line rules among m_otherRuleTiles
+        CompiledMode::LineWalk walk = CompiledMode::LineWalk::LineByLine;
+        const WinRuleByCountPerWinline* const* lineRules = nullptr;  // by tile index
+
+        bool needsAllMasks() const { return right != 0 || anywhere != 0 || otherLineRules; }
+    };
+    // A tile by index: the mode's own vector, or the array gridCandidates filled.
+    struct TilesFromBase {
+        const SlotTile* base;
+        const SlotTile* operator()(int index) const { return base + index; }
+    };
+    struct TilesFromArray {
+        const SlotTile* const* tiles;
+        const SlotTile* operator()(int index) const { return tiles[index]; }
+    };
+
+    // The stages of one evaluation, in order:
     void checkForWin(const SlotGrid& grid);
-    void appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
-                                   const WinRuleByCountPerWinline* const* lineRules,
-                                   const SlotTile* const* tilesByIndex, const Winlines& winlines);
+    // Cell scan: tile bits, the distinct tiles, whether rubies or stickies can be present.
+    void scanGrid(const SlotGrid& grid);
+    // Candidates of a grid of the mode's tiles, from the compiled table; fills
+    // m_otherRuleTiles.
+    WinCandidates modeCandidates();
+    // Candidates of any other grid, tile by tile (the general path); fills m_otherRuleTiles
+    // and the per-grid rule and tile arrays.
+    WinCandidates gridCandidates();
+    // The line masks the candidates' walk reads.
+    static LineMaskRequest maskRequestFor(const WinCandidates& candidates);
+    // The left candidates that can reach their run length on some line.
+    std::uint64_t reachingLeftTiles(const WinCandidates& candidates) const;
+    // Line collection: every line win of the candidates into m_collected, line by line.
+    template <typename TileAt>
+    void collectLineWins(const WinCandidates& candidates, TileAt tileAt, const Winlines& winlines);
+    // The same for LineWalk::LeftByFirstCell modes, by first cell (WinDetectorLeftWalk.cpp).
+    void appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles, const Winlines& winlines);
+    // Filtering: the best win per line, the other wins kept, into m_winDataArray.
     void filterWinData(std::vector<WinData>& wins);
+    // Expansion (after ordering the wins by credits), then the caller evaluates again.
     bool expandIfNecessary(SlotGrid& grid);
+    // Ordering: wins by credits, highest first, stable.
     void sortWinsByCredits();
+    // Multipliers of the tiles on each line win.
     void applyWinMultipliers(const std::vector<MultiplierTile>& multipliers, const SlotGrid& grid);
 
     const Winlines* m_winlines = nullptr;
@@ -58,14 +100,11 @@ private:
     WinDataRecycler m_winRecycler;
     bool m_rubiesKnownAbsent = false;
     bool m_stickyTilesKnownAbsent = false;
-    bool m_modeTablesReady = false;
-    std::uint64_t m_modeLeftTiles = 0;
-    std::uint64_t m_modeRightTiles = 0;
-    std::uint64_t m_modeAnywhereTiles = 0;
-    std::uint64_t m_modeOtherRuleTiles = 0;  // a rule that is not a line rule
-    std::array<const SlotTile*, tilemask::kMaxTiles> m_modeTilePointers{};
-    std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> m_modeLineRules{};
-    std::array<int, tilemask::kMaxTiles> m_modeMinimumCounts{};
+    // Scratch of gridCandidates: only entries of the candidates' bits are meaningful.
+    std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> m_gridLineRules{};
+    std::array<const SlotTile*, tilemask::kMaxTiles> m_gridTilesByIndex{};
+    const SlotTile* m_modeTiles = nullptr;  // with m_mode: the current mode's tiles
+    const CompiledMode* m_mode = nullptr;   // null unless indexed
 };
 
 class RubyDetector {

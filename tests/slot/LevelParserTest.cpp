@@ -96,8 +96,10 @@ TEST_F(LevelParserTest, UnknownFlagsAreIgnoredWithAWarning) {
     engine::json::ConfigReport report("base.json");
     LevelManager manager;
     ASSERT_TRUE(manager.load(slottest::readFile(slottest::fixturePath("base.json")), 0, report));
-    ASSERT_EQ(report.warnings().size(), 1u);
-    EXPECT_EQ(report.warnings()[0].path, "Tiles[2].ExtraFlags.Default.Sparkle");
+    // "Expanding": false still makes the tile expand, so its ignored value is warned too.
+    ASSERT_EQ(report.warnings().size(), 2u);
+    EXPECT_EQ(report.warnings()[0].path, "Tiles[2].ExtraFlags.Default.Expanding");
+    EXPECT_EQ(report.warnings()[1].path, "Tiles[2].ExtraFlags.Default.Sparkle");
 }
 
 TEST_F(LevelParserTest, StickyFlagKeepsDurationStepsAndStart) {

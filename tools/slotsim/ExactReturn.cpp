@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "game/slot/CompiledMode.h"
 #include "game/slot/IOutcomeStorage.h"
 #include "game/slot/LevelParser.h"
 #include "game/slot/SlotGrid.h"
@@ -234,7 +235,8 @@ void computeLines(const LevelData& level, GameMode mode, const std::vector<SlotT
     const Winlines one{line};
     CapturedWins captured;
     WinDetector detector(captured);
-    detector.setModeTiles(&tiles);
+    const CompiledMode compiled = compileMode(tiles);
+    detector.setModeTiles(&tiles, &compiled);
     detector.setWinlines(&one);
     std::vector<MultiplierTile> multipliers;
     const double lines = static_cast<double>(winlines.size());
@@ -422,7 +424,8 @@ void computeHitFrequency(const LevelData& level, GameMode mode, const std::vecto
     grid.configure(&rowCounts);
     CapturedWins captured;
     WinDetector detector(captured);
-    detector.setModeTiles(&tiles);
+    const CompiledMode compiled = compileMode(tiles);
+    detector.setModeTiles(&tiles, &compiled);
     detector.setWinlines(level.winlines.at(mode).get());
     const std::vector<MultiplierTile> none;
     double hit = 0.0;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace slotsim {
 
@@ -23,9 +22,22 @@ std::optional<std::string> readTextFile(const std::string& path, std::string& er
         error = path + ": cannot read: " + std::strerror(errno);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    // Read at most one byte beyond the limit: a device such as /dev/zero never ends.
+    std::string text;
+    char block[1 << 16];
+    while (text.size() <= MAX_INPUT_FILE_BYTES && file.read(block, sizeof block).gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(file.gcount()));
+    }
+    if (file.bad()) {
+        error = path + ": read error";
+        return std::nullopt;
+    }
+    if (text.size() > MAX_INPUT_FILE_BYTES) {
+        error = path + ": larger than " + std::to_string(MAX_INPUT_FILE_BYTES / (1024 * 1024)) +
+                " MB, more than any level or settings file needs; not read";
+        return std::nullopt;
+    }
+    return text;
 }
 
 }  // namespace slotsim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -8,8 +9,11 @@ namespace slotsim {
 // The level definition file inside a level folder.
 std::string levelConfigPath(const std::string& levelDir);
 
-// Reads a whole text file; on failure returns nothing and sets `error` to a one-line reason
-// naming the file.
+// Largest level, settings or bonus file read: far more than any needs.
+inline constexpr std::size_t MAX_INPUT_FILE_BYTES = 16u * 1024 * 1024;
+
+// Reads a whole text file of at most MAX_INPUT_FILE_BYTES; on failure returns nothing and sets
+// `error` to a one-line reason naming the file.
 std::optional<std::string> readTextFile(const std::string& path, std::string& error);
 
 }  // namespace slotsim

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -47,8 +48,8 @@ from DIR when it has them) are played to the end of the paid spin that started t
                       then covers all runs together, with the last run's stars and balance
   --seed S            seed of the run, 0 to 4294967295 (default: random, printed on
                       standard error); the same seed gives the same report for any --threads
-  --threads T         simulation threads (default: all cores; at most 128, which each hold
-                      a whole engine: more would only add memory)
+  --threads T         simulation threads, 1 to 128 (default: all cores, at most 128; each
+                      holds a whole engine, so more would only add memory)
   --chunk N           paid spins per chunk (default 65536); chunks are seeded from the seed
                       and their number, so reports are reproducible for a given seed and chunk
   --precision P       stop early once the 95% confidence interval of the RTP is narrower than
@@ -62,11 +63,15 @@ from DIR when it has them) are played to the end of the paid spin that started t
                       free-spin rounds, the bonus games, the win sizes, the volatility and the
                       return's intervals, the exact figures beside them where the machine
                       allows (see slotsim exact), and the plot (not with --runs-to-zero)
+  --bonus-fallback    play the built-in prizes when a bonus prize file of the level cannot
+                      be used (without it, such a file stops the run)
   --help              this text
 
 Progress (spins, spins per second, running RTP) goes to standard error on a terminal.
-Exit status: 0 done; 1 an output file could not be written; 2 bad options, or a level or
-settings file that cannot be used.
+Output files must differ from each other and from every input file. A free-spin round
+longer than 1,000,000 spins is cut there and the report says how many were.
+Exit status: 0 done; 1 an output file could not be written; 2 bad options, or a level,
+settings or bonus file that cannot be used.
 )";
 
 namespace {
@@ -77,6 +82,7 @@ struct SimulateOptions {
     std::optional<long long> spins;
     std::optional<long long> bet;
     bool autoMaxBet = false;
+    bool bonusFallback = false;
     std::optional<long long> runsToZero;
     std::optional<std::uint32_t> seed;
     int threads = 0;
@@ -96,7 +102,7 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
         args,
         {"--level", "--settings", "--spins", "--bet", "--runs-to-zero", "--seed", "--threads",
          "--chunk", "--precision", "--report", "--json", "--plot", "--par"},
-        {"--auto-max-bet", "--help", "-h"});
+        {"--auto-max-bet", "--bonus-fallback", "--help", "-h"});
     if (!parsed.error.empty()) {
         error = parsed.error;
         return std::nullopt;
@@ -126,6 +132,8 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
             options.settingsPath = value;
         } else if (name == "--auto-max-bet") {
             options.autoMaxBet = true;
+        } else if (name == "--bonus-fallback") {
+            options.bonusFallback = true;
         } else if (name == "--report") {
             options.reportPath = value;
         } else if (name == "--json") {
@@ -150,10 +158,12 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
             options.precision = p;
         } else {
             const unsigned long long min = name == "--spins" || name == "--runs-to-zero" ? 0 : 1;
-            const unsigned long long max = name == "--seed"      ? 0xffffffffULL
-                                           : name == "--threads" ? 1024ULL
-                                           : name == "--bet"     ? 1'000'000'000ULL
-                                                                 : kMaxSpins;
+            const unsigned long long max =
+                name == "--seed" ? 0xffffffffULL
+                : name == "--threads"
+                    ? static_cast<unsigned long long>(SimulationRequest::MAX_THREADS)
+                : name == "--bet" ? 1'000'000'000ULL
+                                  : kMaxSpins;
             auto number = count(name, value, name == "--seed" ? 0 : min, max);
             if (!number) {
                 return std::nullopt;
@@ -190,6 +200,55 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
         return std::nullopt;
     }
     return options;
+}
+
+// True when both name the same file, whether or not it exists yet ("a/../b.json" and
+// "b.json", or two hard links).
+bool samePath(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec)) {
+        return true;
+    }
+    const fs::path left = fs::weakly_canonical(a, ec);
+    const fs::path right = ec ? fs::path() : fs::weakly_canonical(b, ec);
+    return !ec && left == right;
+}
+
+// An output that would overwrite an input or another output; empty when all differ.
+std::string outputConflict(const SimulateOptions& options, const std::string& levelPath) {
+    const std::vector<std::pair<std::string, std::string>> outputs = {
+        {"--report", options.reportPath},
+        {"--json", options.jsonPath},
+        {"--plot", options.plotPath},
+        {"--par", options.parPath.empty() ? std::string() : parSheetPaths(options.parPath).first},
+        {"--par (its HTML form)",
+         options.parPath.empty() ? std::string() : parSheetPaths(options.parPath).second}};
+    const std::string levelDir = options.levelDir + "/";
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {"the level file", levelPath},
+        {"--settings", options.settingsPath},
+        {"the level's bonus file", levelDir + BonusGamesManager::MAGI_LAIR + ".json"},
+        {"the level's bonus file", levelDir + BonusGamesManager::PICK_AN_OBJECT + ".json"}};
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [name, path] = outputs[i];
+        if (path.empty()) {
+            continue;
+        }
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (!outputs[j].second.empty() && samePath(path, outputs[j].second)) {
+                return name + " and " + outputs[j].first + " name the same file \"" + path +
+                       "\"; give each output its own file";
+            }
+        }
+        for (const auto& [inputName, input] : inputs) {
+            if (samePath(path, input)) {
+                return name + " \"" + path + "\" is " + inputName +
+                       ", which the run reads; write the output elsewhere";
+            }
+        }
+    }
+    return "";
 }
 
 // The first problem of a file in one line, with a count of the others.
@@ -284,6 +343,10 @@ int prepareRun(const std::vector<std::string>& args, std::uint32_t randomSeed, s
     }
 
     const std::string levelPath = levelConfigPath(options->levelDir);
+    if (const std::string conflict = outputConflict(*options, levelPath); !conflict.empty()) {
+        err << "slotsim simulate: " << conflict << "\n";
+        return 2;
+    }
     auto levelText = readTextFile(levelPath, readError);
     if (!levelText) {
         err << "slotsim simulate: " << readError << "\n";
@@ -301,8 +364,17 @@ int prepareRun(const std::vector<std::string>& args, std::uint32_t randomSeed, s
     BonusGamesManager bonusGames;
     std::vector<std::string> bonusProblems;
     bonusGames.loadForLevel(level, options->levelDir + "/", 0, bonusProblems);
+    bool bonusBroken = false;
     for (const std::string& problem : bonusProblems) {
-        err << "slotsim simulate: " << problem << "; the built-in prizes are used\n";
+        const bool warning = problem.rfind("warning: ", 0) == 0;
+        bonusBroken = bonusBroken || !warning;
+        err << "slotsim simulate: " << problem
+            << (warning || !options->bonusFallback ? "" : "; the built-in prizes are used") << "\n";
+    }
+    if (bonusBroken && !options->bonusFallback) {
+        err << "slotsim simulate: a bonus prize file of the level cannot be used; mend it, or "
+               "give --bonus-fallback to play the built-in prizes\n";
+        return 2;
     }
 
     const SimulationSettings& defaults = settings.getSimulationSettings();
@@ -477,7 +549,14 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         logger.displayMultipleRunReport(result.runs->getMultipleSimulationsOutcome(),
                                         request.autoMaxBet, request.bet);
     }
-    out << logger.getReport();
+    std::string reportText = logger.getReport();
+    if (result.cutRounds > 0) {
+        reportText += "\nRounds cut: " + Logger::formatWithCommas(result.cutRounds) +
+                      " free-spin round" + (result.cutRounds == 1 ? " was" : "s were") +
+                      " ended after " + Logger::formatWithCommas(request.maxSpinsPerRound) +
+                      " spins; their remaining free spins are not in these figures\n";
+    }
+    out << reportText;
     if (request.precision > 0.0) {
         err << "slotsim simulate: RTP " << result.storage.getRtpInPercents() << " % +/- "
             << result.rounds.rtpHalfWidth95() << " points (95%) after "
@@ -493,10 +572,10 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
             status = 1;
         }
     };
-    write(options->reportPath, logger.getReport());
+    write(options->reportPath, reportText);
     if (!options->jsonPath.empty()) {
         SimulationSummaryContext context{
-            options->levelDir,  request.seed, request.threads, request.chunkSpins, request.bet,
+            options->levelDir,  request.seed, result.threads, request.chunkSpins, request.bet,
             request.autoMaxBet, ranks};
         write(options->jsonPath, simulationSummaryJson(result, context));
     }

@@ -1,11 +1,44 @@
 #include "tools/slotsim/ValidateCommand.h"
 
+#include <filesystem>
+
 #include "engine/json/ConfigReader.h"
+#include "game/bonus/BonusGamesManager.h"
+#include "game/levels/LevelAssetsParser.h"
+#include "game/reels/WinAnimationsManager.h"
 #include "game/slot/LevelManager.h"
 #include "game/slot/LevelParser.h"
 #include "tools/slotsim/LevelFolder.h"
+#include "tools/slotsim/RoundLengthCheck.h"
 
 namespace slotsim {
+
+namespace {
+
+// The level's "LevelAssetsConfig.json" when it has one: errors are counted, all are printed.
+int checkLevelAssets(const std::string& dir, const LevelManager& levels, std::ostream& out) {
+    const std::string path = dir + "/LevelAssetsConfig.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return 0;
+    }
+    std::string readError;
+    auto text = readTextFile(path, readError);
+    if (!text) {
+        out << readError << "\n";
+        return 1;
+    }
+    engine::json::ConfigReport report(path);
+    rapidjson::Document document;
+    if (engine::json::parseDocument(*text, document, report)) {
+        const WinAnimationsManager winAnimations;  // the names; the catalogue is not needed
+        LevelAssetsParser(levels).parseLevelAssetsData(document, winAnimations, report);
+    }
+    out << report.toString();
+    return static_cast<int>(report.errors().size());
+}
+
+}  // namespace
 
 int runValidate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
@@ -41,9 +74,26 @@ int runValidate(const std::vector<std::string>& args, std::ostream& out, std::os
                             "a bonus-game trigger does not come before the other "
                             "triggers of its mode (give it a smaller Priority)");
             }
+            warnAboutEndlessRounds(level, report);
         }
         out << report.toString();
+        // The prize files of the level's bonus games and its assets are part of the level.
+        int bonusErrors = 0;
         if (loaded) {
+            bonusErrors += checkLevelAssets(dir, levels, out);
+            BonusGamesManager bonusGames;
+            std::vector<std::string> bonusProblems;
+            bonusGames.loadForLevel(levels.getLevelData(0), dir + "/", 0, bonusProblems);
+            for (const std::string& problem : bonusProblems) {
+                out << problem << "\n";
+                bonusErrors += problem.rfind("warning: ", 0) == 0 ? 0 : 1;
+            }
+        }
+        if (loaded && bonusErrors > 0) {
+            ++brokenLevels;
+            out << path << ": " << bonusErrors << " error" << (bonusErrors == 1 ? "" : "s")
+                << " in its bonus prize or asset files, level refused\n";
+        } else if (loaded) {
             out << path << ": ok\n";
         } else {
             ++brokenLevels;
