@@ -50,7 +50,8 @@ std::string ConfigReport::toString() const {
 
 namespace {
 
-// A number outside the strings whose digits before the exponent are all zeros, 16 or more.
+// A zero outside the strings written with an exponent ("0e60") or with 16 or more digits: the
+// numbers RapidJSON's full-precision path cannot take.
 bool holdsLongZeroNumber(const std::string& text) {
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -82,7 +83,8 @@ bool holdsLongZeroNumber(const std::string& text) {
                 break;
             }
         }
-        if (onlyZeros && zeros >= 16) {
+        const bool exponent = i < text.size() && (text[i] == 'e' || text[i] == 'E');
+        if (onlyZeros && zeros > 0 && (exponent || zeros >= 16)) {
             return true;
         }
         --i;  // the character after the digits is looked at again
