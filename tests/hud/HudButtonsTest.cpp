@@ -51,6 +51,8 @@ TEST_F(HudTest, HoldingSpinForASecondStartsAutoSpinAndTheReleaseStillSpins) {
     screen.release(spin);
     EXPECT_EQ(*presses, 1);
     EXPECT_TRUE(hud->isAutoSpinActivated());
+    std::string error;
+    EXPECT_TRUE(engine::saveImagePng(screen.draw(), "hud_auto_spin.png", &error)) << error;
     hud->displayDefaultTexts();
     EXPECT_EQ(hud->getMessageLabel()->getString(), "") << "no hint while auto-spinning";
 
