@@ -155,6 +155,11 @@ void GameScene::leaveLevel() {
         return;
     }
     m_leftLevel = true;
+    // A chain waiting on a popup holds its later steps, and those hold this scene: the popups
+    // go first, and the waiting chain with them.
+    if (engine::Node* popups = getChildByName(ViewManager::POPUP_LAYER_NAME)) {
+        popups->removeAllChildren();
+    }
     m_grid->hideAllWinAnimations();
     m_grid->hideAllWinBorderAnimations();
     m_soundEngine.stopSpinMusic(true);
