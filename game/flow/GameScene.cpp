@@ -137,6 +137,21 @@ bool GameScene::init() {
 }
 
 GameScene::~GameScene() {
+    leaveLevel();
+}
+
+void GameScene::cleanup() {
+    // The engine releases a replaced scene only after the next one has entered, and that may
+    // already be the next level: the level is left here, when this scene is taken off.
+    leaveLevel();
+    engine::Scene::cleanup();
+}
+
+void GameScene::leaveLevel() {
+    if (m_leftLevel) {
+        return;
+    }
+    m_leftLevel = true;
     m_grid->hideAllWinAnimations();
     m_grid->hideAllWinBorderAnimations();
     m_soundEngine.stopSpinMusic(true);
@@ -145,6 +160,8 @@ GameScene::~GameScene() {
     for (engine::ListenerId id : m_listeners) {
         events.removeEventListener(id);
     }
+    m_listeners.clear();
+    m_keyboardListener = 0;
     m_playerProgress.clearCurrentLevel();
     m_gameModes.reset();
 }
@@ -495,9 +512,10 @@ void GameScene::playRubyTileXpCollectAnimations() {
     }
     m_hud->playRubyTileXpCollectAnimations(
         items, worldPositions, m_playerProgress.getCurrentStars(), m_playerProgress.getCurrentXp());
-    SoundsHandler::getInstance().playSfx(
-        m_soundEngine.getRubyCollectSfx().empty() ? kRubyCollectSfx : m_soundEngine.getRubyCollectSfx(),
-        false);
+    SoundsHandler::getInstance().playSfx(m_soundEngine.getRubyCollectSfx().empty()
+                                             ? kRubyCollectSfx
+                                             : m_soundEngine.getRubyCollectSfx(),
+                                         false);
 }
 
 void GameScene::onKeyReleased(engine::KeyCode key, engine::EventKeyboard& event) {

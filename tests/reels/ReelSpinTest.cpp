@@ -186,7 +186,7 @@ TEST(ReelSpin, ReelsAfterATensionTriggerWaitThreeSecondsEachUnderTheTensionAnima
 }
 
 TEST(ReelSpin, TheFinalMoveLandsTheResultAtAnyFrameRate) {
-    for (float frame : {1.0f / 30.0f, 1.0f / 144.0f, 0.05f}) {
+    for (float frame : {1.0f / 30.0f, 1.0f / 144.0f, 0.05f, 0.25f, 0.5f}) {
         ReelsStage stage(2);
         RandomNumberGenerator::seed(55);
         stage.startSpin();
@@ -198,6 +198,27 @@ TEST(ReelSpin, TheFinalMoveLandsTheResultAtAnyFrameRate) {
         EXPECT_EQ(stage.grid->getGridStatus(), GridLayer::STOPPED) << frame;
         EXPECT_TRUE(gridMismatches(stage).empty()) << frame << "\n" << gridMismatches(stage);
     }
+}
+
+TEST(ReelSpin, AHitchRightAfterAStopDoesNotCarryTheResultOffItsRows) {
+    ReelsStage stage(2);
+    RandomNumberGenerator::seed(56);
+    stage.startSpin();
+    std::vector<bool> hitched(static_cast<std::size_t>(stage.reelCount()), false);
+    for (float t = 0.0f; t < 20.0f && stage.grid->getGridStatus() != GridLayer::STOPPED;) {
+        float frame = FRAME;
+        for (int i = 0; i < stage.reelCount(); ++i) {
+            if (!hitched[i] && stage.reels[i]->getState() == SpinLine::STOPPING) {
+                hitched[i] = true;
+                frame = 1.5f;  // the frame right after the stop takes 1.5 s
+            }
+        }
+        stage.director.step(frame);
+        t += frame;
+    }
+    stage.step(1.0f);
+    EXPECT_EQ(stage.grid->getGridStatus(), GridLayer::STOPPED);
+    EXPECT_TRUE(gridMismatches(stage).empty()) << gridMismatches(stage);
 }
 
 TEST(ReelSpin, AFreshReelHoldsItsRowsAndOneCellAbove) {

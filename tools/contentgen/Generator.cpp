@@ -528,8 +528,8 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
     std::vector<std::string> borderSheets;
     if (!options.dataDir.empty()) {
         copyDataFiles(options.dataDir, root / "data", result.errors);
-        borderSheets = writeWinBorderSheets(root, winAnimations, options.tileSize, result.pictures,
-                                            result.errors);
+        borderSheets = writeWinBorderSheets(root, winAnimations, options.reelCellSize,
+                                            result.pictures, result.errors);
     }
     std::vector<WrittenLevel> writtenLevels;
     std::map<std::string, std::string> skeletonOwners;
@@ -551,8 +551,8 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
                                         owner->second + "; give each level its own names");
             }
         }
-        writtenLevels.push_back(writeLevelContent(root, level, options.tileSize, result.pictures,
-                                                  result.sounds, result.errors));
+        writtenLevels.push_back(writeLevelContent(root, level, options.reelCellSize,
+                                                  result.pictures, result.sounds, result.errors));
     }
     writeFile(root / "content-manifest.json",
               manifestJson(written, writtenSheets, writtenEmitters, writtenSounds, writtenLevels,
