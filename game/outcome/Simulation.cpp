@@ -430,6 +430,10 @@ SimulationResult runSimulation(const SimulationRequest& request,
     LiveCounters live;
     LiveCounters remote;  // chunks merged from other processes
 
+    // Chunks a thread may run ahead of the merge. Another process's chunks arrive in turn, so
+    // a process whose cores are busier for a while holds the others up unless they can run
+    // further ahead (a chunk's figures are a few kilobytes).
+    const long long lookahead = 4LL * threads * (ranks > 1 ? 8 : 1);
     auto worker = [&] {
         for (;;) {
             long long chunk = 0;
@@ -437,7 +441,7 @@ SimulationResult runSimulation(const SimulationRequest& request,
                 std::unique_lock lock(mutex);
                 // Stay a few chunks ahead of the merge at most, so memory stays bounded.
                 changed.wait(lock, [&] {
-                    return stop || nextChunk >= localCount || nextChunk < mergedLocal + 4 * threads;
+                    return stop || nextChunk >= localCount || nextChunk < mergedLocal + lookahead;
                 });
                 if (stop || nextChunk >= localCount) {
                     return;
