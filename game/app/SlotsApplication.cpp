@@ -18,7 +18,10 @@
 #include "engine/ui/Button.h"
 #include "game/app/AutoplayDriver.h"
 #include "game/app/GameLoop.h"
+#include "game/app/MainMenuLayer.h"
+#include "game/app/MainMenuScene.h"
 #include "game/app/ResolutionSelector.h"
+#include "game/app/SessionDriver.h"
 #include "game/app/ViewManager.h"
 #include "game/bonus/BonusGamePickAnObjectSimulator.h"
 #include "game/bonus/BonusGamesManager.h"
@@ -31,6 +34,7 @@
 #include "game/hud/HudLayer.h"
 #include "game/levels/BundleManager.h"
 #include "game/levels/LevelAssetsManager.h"
+#include "game/levels/LevelButton.h"
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/CommonModule.h"
 #include "game/modulecommon/ConfigurationStorageHandler.h"
@@ -58,6 +62,8 @@ constexpr int kListenerPriority = 1;
 // slot engine so that neither changes the other's sequence.
 constexpr std::uint32_t kMagiLairSeedSalt = 0x9e3779b9u;
 constexpr std::uint32_t kPickAnObjectSeedSalt = 0x85ebca6bu;
+// The reels' filler tiles too, so that a seeded run looks the same every time.
+constexpr std::uint32_t kPresentationSeedSalt = 0xc2b2ae35u;
 
 }  // namespace
 
@@ -92,7 +98,9 @@ void SlotsApplication::releaseScenes() {
         return;
     }
     // The scenes borrow the managers: they must go first.
+    m_session.reset();
     m_scene.reset();
+    m_menu.reset();
     m_director->end();
     m_director->step(0.0f);
 }
@@ -214,6 +222,22 @@ bool SlotsApplication::start(std::string& error) {
     // Without autoplay the same driver only reports the player's spins.
     m_autoplay = std::make_unique<AutoplayDriver>(*m_director, *m_playerProgress, *m_gameModes,
                                                   m_options.autoplay, m_out);
+    if (startsOnMenu()) {
+        if (m_options.session) {
+            SessionDriver::Hooks hooks;
+            hooks.menuShown = [this] {
+                return dynamic_cast<MainMenuScene*>(m_director->getRunningScene()) != nullptr;
+            };
+            hooks.levelShown = [this] {
+                return dynamic_cast<GameScene*>(m_director->getRunningScene()) != nullptr;
+            };
+            hooks.openFirstLevel = [this] { return tapFirstPlayableLevel(); };
+            hooks.screenshot = [this](const std::string& name) { saveScreenshot(name); };
+            m_session =
+                std::make_unique<SessionDriver>(*m_director, *m_autoplay, std::move(hooks), m_out);
+        }
+        return showMainMenu(error);
+    }
     if (!m_levels->hasLevelData(m_options.levelIndex)) {
         error = "level \"" + m_options.level + "\" has no usable levels/" + m_options.level +
                 "/LevelConfig.json";
@@ -238,9 +262,18 @@ void SlotsApplication::addObservers() {
             }
         },
         kListenerPriority);
-    // No main menu in this build yet: leaving the level leaves the game.
+    // A level opened from the command line has no menu to go back to: leaving it leaves the game.
     events.addCustomEventListener(
-        events::OPEN_MAIN_MENU_SCENE, [this](engine::EventCustom&) { m_director->end(); },
+        events::OPEN_MAIN_MENU_SCENE,
+        [this](engine::EventCustom&) {
+            std::string error;
+            if (!startsOnMenu() || !showMainMenu(error)) {
+                if (!error.empty()) {
+                    m_err << "slots: " << error << "\n";
+                }
+                m_director->end();
+            }
+        },
         kListenerPriority);
     events.addCustomEventListener(
         events::OPEN_PURCHASE_MINI_SHOP,
@@ -275,6 +308,9 @@ bool SlotsApplication::createIngameScene(std::string& error) {
     auto hud = HudLayer::create(*m_playerProgress, *m_soundEngine, *m_settings);
     auto spinItemFactory =
         std::make_shared<SpinItemFactory>(assets, structure, m_spinner->getTileGenerator());
+    if (m_options.seed) {
+        spinItemFactory->getPresentationTileGenerator().seed(*m_options.seed ^ kPresentationSeedSalt);
+    }
     const std::vector<engine::RefPtr<SpinLine>> reels =
         spinLineFactory.generateSpinlines(spinItemFactory);
     std::vector<SpinLine*> spinLines;
@@ -332,11 +368,17 @@ int SlotsApplication::run(const std::function<bool()>& shouldQuit) {
             if (shouldQuit && shouldQuit()) {
                 return false;
             }
+            if (m_session) {
+                return m_session->afterFrame();
+            }
             return m_autoplay ? m_autoplay->afterFrame() : true;
         },
         m_err);
     saveState();
     int status = 0;
+    if (m_session) {
+        return m_session->getFailure().empty() ? 0 : 1;
+    }
     if (m_options.autoplay != 0) {
         m_autoplay->finish();
         const std::string& reason = m_autoplay->getStopReason();
@@ -345,4 +387,63 @@ int SlotsApplication::run(const std::function<bool()>& shouldQuit) {
         }
     }
     return status;
+}
+
+bool SlotsApplication::startsOnMenu() const {
+    // A headless autoplay without a level keeps playing level0 directly, as it always did.
+    return m_options.session || (!m_options.levelGiven && m_options.autoplay == 0);
+}
+
+bool SlotsApplication::showMainMenu(std::string& error) {
+    engine::RefPtr<MainMenuScene> menu = MainMenuScene::create(*m_playerProgress, *m_bundles);
+    if (!menu) {
+        error = "the main menu could not be built (MainMenuLayer.csb)";
+        return false;
+    }
+    m_menu = menu;
+    ViewManager::showScene(menu);
+    // The in-level scene goes once the menu has replaced it (it may be the one posting).
+    m_scene.reset();
+    m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits() << "\n";
+    return true;
+}
+
+MainMenuScene* SlotsApplication::getMainMenu() const {
+    return m_menu.get();
+}
+
+bool SlotsApplication::tapFirstPlayableLevel() {
+    MainMenuLayer* layer = m_menu ? m_menu->getMainMenuLayer() : nullptr;
+    if (!layer) {
+        return false;
+    }
+    for (LevelButton* button : layer->getLevelButtons()) {
+        if (!button || button->isLocked() || !button->isVisible()) {
+            continue;
+        }
+        const engine::Size size = button->getContentSize();
+        const engine::Vec2 at = designToFramePoint(
+            *m_director,
+            button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        m_director->handleTouchBegan(0, at);
+        m_director->handleTouchEnded(0, at);
+        return true;
+    }
+    return false;
+}
+
+void SlotsApplication::saveScreenshot(const std::string& name) {
+    if (m_options.screenshotsDir.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(m_options.screenshotsDir, ignored);
+    const std::string path = (std::filesystem::path(m_options.screenshotsDir) / name).string();
+    m_view->renderFrame(*m_director);
+    std::string error;
+    if (m_view->saveScreenshot(path, &error)) {
+        m_out << "session: picture " << path << std::endl;
+    } else {
+        m_err << "slots: " << error << "\n";
+    }
 }

@@ -14,6 +14,8 @@ class Director;
 class PlatformView;
 }  // namespace engine
 class AutoplayDriver;
+class MainMenuScene;
+class SessionDriver;
 class BonusGamesManager;
 class BundleManager;
 class GameModeManager;
@@ -31,8 +33,8 @@ class WinAnimationsManager;
 // The `slots` program without its main(): the window (or the offscreen surface with silent
 // audio), the search paths over the packaged and generated content, the player's state in the
 // process-wide key/value store of the writable folder, every manager the in-level scene
-// borrows, and the scene of the chosen level. Until the main menu exists the program opens the
-// level directly and the back key leaves the game.
+// borrows, and the running scene: the main menu, or the in-level scene of the level opened from
+// it (or given on the command line, in which case the back key leaves the game).
 //
 // State is saved whenever credits change (the win of a spin is credited when the spin starts),
 // after every spin, and when the program ends. One instance per process.
@@ -60,17 +62,25 @@ public:
     GameModeManager& getGameModes() { return *m_gameModes; }
     GameOutcomeStorage& getOutcomeStorage() { return *m_outcomeStorage; }
     Spinner& getSpinner() { return *m_spinner; }
+    BundleManager& getBundles() { return *m_bundles; }
     AutoplayDriver* getAutoplay() { return m_autoplay.get(); }
     const SlotsOptions& getOptions() const { return m_options; }
 
     // Builds and shows the in-level scene of the player's current level ("OPEN_INGAME_SCENE").
     bool createIngameScene(std::string& error);
+    // Tears the in-level scene down and shows the main menu ("OPEN_MAIN_MENU_SCENE").
+    bool showMainMenu(std::string& error);
+    MainMenuScene* getMainMenu() const;
+    SessionDriver* getSession() const { return m_session.get(); }
 
 private:
     void setUpContentPaths();
     void startServices();
     void addObservers();
     void releaseScenes();
+    bool startsOnMenu() const;
+    bool tapFirstPlayableLevel();
+    void saveScreenshot(const std::string& name);
 
     SlotsOptions m_options;
     ContentRoots m_roots;
@@ -94,4 +104,6 @@ private:
     std::unique_ptr<SoundEngine> m_soundEngine;
     std::unique_ptr<AutoplayDriver> m_autoplay;
     engine::RefPtr<GameScene> m_scene;
+    engine::RefPtr<MainMenuScene> m_menu;
+    std::unique_ptr<SessionDriver> m_session;
 };
