@@ -49,6 +49,10 @@ bool parseSlotsOptions(const std::vector<std::string>& arguments, SlotsOptions& 
             options.headless = true;
             continue;
         }
+        if (name == "--session") {
+            options.session = true;
+            continue;
+        }
         const bool takesValue = name == "--level" || name == "--autoplay" || name == "--seed" ||
                                 name == "--bet-index" || name == "--screenshots" ||
                                 name == "--screenshot-every" || name == "--width" ||
@@ -73,6 +77,7 @@ bool parseSlotsOptions(const std::vector<std::string>& arguments, SlotsOptions& 
             }
             options.level = value;
             options.levelIndex = *index;
+            options.levelGiven = true;
         } else if (name == "--autoplay") {
             auto count = parseCount(value, 1000000);
             if (!count) {
@@ -120,7 +125,14 @@ bool parseSlotsOptions(const std::vector<std::string>& arguments, SlotsOptions& 
         error = "--screenshot-every needs --screenshots DIR";
         return false;
     }
-    if (!options.screenshotsDir.empty() && options.screenshotEvery == 0) {
+    if (options.session && !options.headless) {
+        error = "--session plays headless: add --headless";
+        return false;
+    }
+    if (options.session && options.autoplay == 0) {
+        options.autoplay = 50;
+    }
+    if (!options.screenshotsDir.empty() && options.screenshotEvery == 0 && !options.session) {
         options.screenshotEvery = 60;
     }
     return true;
@@ -130,7 +142,12 @@ std::string slotsUsage() {
     return "usage: slots [--level levelN] [--width W --height H]\n"
            "       slots --headless --level levelN --autoplay N [--seed S] [--bet-index I]\n"
            "             [--screenshots DIR [--screenshot-every K]]\n"
-           "  --level levelN        the machine to play (default level0)\n"
+           "       slots --headless --session [--autoplay N] [--screenshots DIR]\n"
+           "  (no --level)          start on the main menu (a headless autoplay plays level0)\n"
+           "  --level levelN        open this machine directly\n"
+           "  --session             headless: the main menu, the first machine on it, N spins\n"
+           "                        (default 50), back to the menu; each step is printed and,\n"
+           "                        with --screenshots, pictured\n"
            "  --headless            no window: the offscreen renderer and silent audio, a fixed\n"
            "                        1/60 s step\n"
            "  --autoplay N          press the spin button for N paid spins, print one line per\n"

@@ -7,7 +7,10 @@
 
 // The command line of the `slots` program.
 //
+//   slots                                the main menu in a window
 //   slots --level level0                 a level in a window
+//   slots --headless --session [--autoplay N] [--screenshots DIR]
+//                                        the main menu, a level, N spins, the menu again
 //   slots --headless --level level0 --autoplay 20 [--seed S] [--bet-index I]
 //         [--screenshots DIR --screenshot-every K]
 struct SlotsOptions {
@@ -16,6 +19,10 @@ struct SlotsOptions {
     // The level folder name under "levels/", e.g. "level0"; its index is the number in it.
     std::string level = "level0";
     int levelIndex = 0;
+    // True when --level was given: the program opens that level instead of the main menu.
+    bool levelGiven = false;
+    // A whole headless visit: the main menu, the first level on it, the spins, the menu again.
+    bool session = false;
     // Paid spins to play by pressing the spin button; 0 leaves the spin button to the player.
     unsigned autoplay = 0;
     // Seeds the slot engine's generator so the spins repeat; random when absent.

@@ -10,6 +10,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "game/hud/IAnimationCallBack.h"
+#include "game/hud/PictureNames.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/sound/SoundsHandler.h"
 
@@ -66,7 +67,7 @@ engine::RefPtr<engine::Sprite> AnimationsContainer::makeCoin(const std::string& 
     if (engine::SpriteFrameCache::getInstance().getSpriteFrameByName(image)) {
         coin = engine::Sprite::createWithSpriteFrameName(image);
     } else {
-        coin = engine::Sprite::create(image);
+        coin = engine::Sprite::create(hud_pictures::resolve(image));
     }
     // Without its picture a coin still flies (invisibly), so the effect still ends.
     return coin ? coin : engine::Sprite::create();
@@ -182,7 +183,7 @@ AnimationsContainer* AnimationsContainer::playFountainAnimation(
         SoundsHandler::getInstance().playSfx(FOUNTAIN_SFX, false);
     }
     for (int i = 0; i < container->m_fountainCoins; ++i) {
-        engine::RefPtr<engine::Sprite> coin = engine::Sprite::create(image);
+        engine::RefPtr<engine::Sprite> coin = engine::Sprite::create(hud_pictures::resolve(image));
         if (!coin) {
             coin = engine::Sprite::create();
         }

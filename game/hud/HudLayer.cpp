@@ -21,6 +21,7 @@
 #include "game/hud/HudSoundNames.h"
 #include "game/hud/HudTexts.h"
 #include "game/hud/NumberAnimator.h"
+#include "game/hud/PictureNames.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/popup/NormalPopup.h"
@@ -109,7 +110,8 @@ bool HudLayer::init(PlayerProgressManager& playerProgress, SoundEngine& sounds,
         const engine::Vec2 above = m_root->convertToNodeSpace(betPanel->convertToWorldSpace(
             engine::Vec2(betPanel->getContentSize().width / 2, betPanel->getContentSize().height)));
         const engine::Size size = m_higherBetPopup->getContentSize();
-        m_higherBetPopup->setPosition(above.x - size.width / 2, above.y + 10.0f);
+        // Clear of the message line and the experience panel above the bar.
+        m_higherBetPopup->setPosition(above.x - size.width / 2, above.y + 110.0f);
         m_root->addChild(m_higherBetPopup, 10);
     }
 
@@ -398,7 +400,7 @@ void HudLayer::displayTotalWinAmount(long long amount) {
 void HudLayer::updateCreditsText() {
     // The last word wins: a count-up still running would overwrite this value.
     if (m_creditsAnimator) {
-        m_creditsAnimator->animateLabelToNumber(nullptr, m_creditsSize, 0, 0.0f, false);
+        m_creditsAnimator->stopCounting();
     }
     setFitted(m_creditsLabel, TextUtils::formatWithCommas(m_creditsToDisplay, -1), m_creditsSize);
 }
@@ -464,7 +466,7 @@ engine::Vec2 HudLayer::rubyIconWorldCentre() const {
 }
 
 engine::RefPtr<engine::Sprite> HudLayer::createXpCollectionRubySprite() {
-    engine::RefPtr<engine::Sprite> gem = engine::Sprite::create(GEM_PICTURE);
+    engine::RefPtr<engine::Sprite> gem = engine::Sprite::create(hud_pictures::resolve(GEM_PICTURE));
     if (!gem) {
         gem = engine::Sprite::create();  // the flight still fills the bar
     }

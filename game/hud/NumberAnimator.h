@@ -23,6 +23,8 @@ public:
 
     void animateLabelToNumber(engine::Text* label, const engine::Size& fittingSize,
                               long long target, float duration, bool tickSound);
+    // Ends a running count where it is (someone writes the label at once).
+    void stopCounting() { stop(); }
     bool isAnimating() const { return m_animating; }
     long long getTarget() const { return m_target; }
 

@@ -31,6 +31,8 @@ public:
     // sounds, teaser 2.0), so a caller's slip shows nothing rather than crashing.
     const LevelAssetsData& getLevelAssetsData(int levelId) const;
     void clear() { m_levels.clear(); }
+    // Forgets one level (its definition was refused, so it cannot be played).
+    void remove(int levelId) { m_levels.erase(levelId); }
 
 private:
     std::map<int, LevelAssetsData> m_levels;

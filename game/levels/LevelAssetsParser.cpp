@@ -394,6 +394,12 @@ void LevelAssetsParser::parseBigWinData(LevelAssetsData& data, const JsonNode& r
         previous = threshold;
         data.bigWinData.emplace_back(type, threshold);
     }
+    if (!data.bigWinData.empty() && data.bigWinData.size() < 3) {
+        // The round's big-win step compares the win with all three thresholds.
+        node.report().warn(node.path(),
+                           "a level that shows celebrations gives all three of "
+                           "\"BigWin\", \"MegaWin\" and \"TovaluneWin\"");
+    }
 }
 
 void LevelAssetsParser::parseTeaserStrip(LevelAssetsData& data, const JsonNode& root) const {

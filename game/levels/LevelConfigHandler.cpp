@@ -52,6 +52,23 @@ std::string addressOf(const engine::ValueMap& map, const std::string& key) {
     return textOf(value->asValueMap(), "url");
 }
 
+// Why a catalogue entry names no level the menu could show (empty: it names one). Without this
+// check an entry that lost its "level" would be read as level 0 and replace the first machine.
+std::string levelIdProblem(const engine::Value& entry) {
+    if (entry.getType() != engine::Value::Type::Map) {
+        return entry.describe() + " is not a level entry";
+    }
+    const engine::Value* level = member(entry.asValueMap(), "level");
+    if (!level) {
+        return "level: missing";
+    }
+    const double number = level->isNumber() ? level->asDouble() : -1.0;
+    if (!level->isNumber() || number < 0 || number > 1e6 || number != static_cast<int>(number)) {
+        return "level: " + level->describe() + " is not a level number";
+    }
+    return {};
+}
+
 }  // namespace
 
 LevelConfigHandler* LevelConfigHandler::getInstance() {
@@ -140,6 +157,23 @@ void LevelConfigHandler::downloadNewConfiguration() {
 }
 
 void LevelConfigHandler::parseDataRetrievedSuccess(const std::string&, const engine::Value& data) {
+    // An answer that names no level at all would empty the menu at the next refresh: the
+    // stored (or packaged) catalogue stays instead.
+    if (data.getType() == engine::Value::Type::Map) {
+        const engine::Value* results = member(data.asValueMap(), "results");
+        if (results && results->getType() == engine::Value::Type::Vector) {
+            const auto& entries = results->asValueVector();
+            const bool anyLevel = std::any_of(entries.begin(), entries.end(), [](const auto& e) {
+                return levelIdProblem(e).empty();
+            });
+            if (!anyLevel) {
+                modulecommon::logModuleLine(std::string("LevelConfigHandler: ") + CLASS_NAME +
+                                            " answer: results: no entry names a level; the "
+                                            "stored catalogue is kept");
+                return;
+            }
+        }
+    }
     // Refused (and logged) when the answer has no "results" list: the stored file stays.
     modulecommon::storeRemoteConfiguration(std::string(MODULE_FOLDER) + CONFIG_FILE, data);
 }
@@ -175,10 +209,11 @@ void LevelConfigHandler::parseLevelConfig(const engine::ValueMap& configuration)
     }
     std::size_t index = 0;
     for (const auto& entry : results->asValueVector()) {
-        if (entry.getType() != engine::Value::Type::Map) {
+        const std::string problem = levelIdProblem(entry);
+        if (!problem.empty()) {
             modulecommon::logModuleLine(std::string("LevelConfigHandler: ") + CONFIG_FILE +
-                                        ": results[" + std::to_string(index) + "]: " +
-                                        entry.describe() + " is not a level entry; skipped");
+                                        ": results[" + std::to_string(index) + "]: " + problem +
+                                        "; skipped");
         } else {
             self->parseEntry(entry.asValueMap());
         }

@@ -39,6 +39,30 @@ void RoundStatistics::addFreeSpinRound(long long spins, double winPerBet) {
     freeSpinWinSizes[winSizeBin(winPerBet)] += 1;
 }
 
+void RoundStatistics::addParts(double paidSpinLines, double paidSpinScatter, double freeSpins,
+                               double bonusGames) {
+    const double parts[PARTS] = {paidSpinLines + paidSpinScatter, paidSpinLines, paidSpinScatter,
+                                 freeSpins, bonusGames};
+    for (std::size_t i = 0; i < PARTS; ++i) {
+        partSum[i] += parts[i];
+        partSumOfSquares[i] += parts[i] * parts[i];
+    }
+}
+
+double RoundStatistics::partMean(Part part) const {
+    return rounds > 0 ? partSum[part] / static_cast<double>(rounds) : 0.0;
+}
+
+double RoundStatistics::partHalfWidth(Part part, double confidence) const {
+    if (rounds < 2) {
+        return INFINITY;
+    }
+    const double n = static_cast<double>(rounds);
+    const double m = partSum[part] / n;
+    const double variance = std::max(0.0, (partSumOfSquares[part] - n * m * m) / (n - 1.0));
+    return normalQuantile(confidence) * std::sqrt(variance / n);
+}
+
 void RoundStatistics::merge(const RoundStatistics& other) {
     rounds += other.rounds;
     sum += other.sum;
@@ -48,6 +72,10 @@ void RoundStatistics::merge(const RoundStatistics& other) {
     freeSpinRounds += other.freeSpinRounds;
     freeSpinRoundSpins += other.freeSpinRoundSpins;
     freeSpinWinPerBetSum += other.freeSpinWinPerBetSum;
+    for (std::size_t i = 0; i < PARTS; ++i) {
+        partSum[i] += other.partSum[i];
+        partSumOfSquares[i] += other.partSumOfSquares[i];
+    }
     for (std::size_t i = 0; i < WIN_SIZE_BINS; ++i) {
         winSizes[i] += other.winSizes[i];
         freeSpinWinSizes[i] += other.freeSpinWinSizes[i];

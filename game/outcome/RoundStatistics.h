@@ -29,7 +29,25 @@ struct RoundStatistics {
     double freeSpinWinPerBetSum = 0.0;
     WinSizeCounts freeSpinWinSizes{};
 
+    // The round's win by where it came from, in bets: the paid spin's reels (split into its
+    // line pays and its scatter and precise pays), the free spins' reels and the bonus games.
+    enum Part : std::size_t {
+        PAID_SPIN_REELS = 0,
+        PAID_SPIN_LINES = 1,
+        PAID_SPIN_SCATTER = 2,
+        FREE_SPINS = 3,
+        BONUS_GAMES = 4,
+        PARTS = 5
+    };
+    std::array<double, PARTS> partSum{};
+    std::array<double, PARTS> partSumOfSquares{};
+
     void add(double winPerBet);
+    void addParts(double paidSpinLines, double paidSpinScatter, double freeSpins,
+                  double bonusGames);
+    double partMean(Part part) const;
+    // Half width of the interval of a part's mean at `confidence`, in bets.
+    double partHalfWidth(Part part, double confidence) const;
     void addFreeSpinRound(long long spins, double winPerBet);
     void merge(const RoundStatistics& other);
 

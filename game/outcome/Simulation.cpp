@@ -16,6 +16,7 @@
 #include "game/bonus/BonusGameRandom.h"
 #include "game/bonus/BonusGamesManager.h"
 #include "game/bonus/MagiLairBonusGameSimulator.h"
+#include "game/outcome/StatisticsCodec.h"
 #include "game/slot/GameModeManager.h"
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
@@ -89,6 +90,10 @@ public:
         long long spins = 0;
         long long freeSpins = 0;
         long long freeSpinWin = 0;
+        long long paidSpinReels = 0;
+        long long paidSpinLines = 0;
+        long long freeSpinReels = 0;
+        long long bonusWin = 0;
         do {
             int rubies = 0;
             const bool paid = m_modes.getCurrentGameMode() != GameMode::FreeSpin;
@@ -97,9 +102,14 @@ public:
             }
             const long long spinWin = spinOnce(bet, rubies);
             win += spinWin;
-            if (!paid) {
+            bonusWin += m_lastBonusWin;
+            if (paid) {
+                paidSpinReels += spinWin - m_lastBonusWin;
+                paidSpinLines += m_result.storage.getCurrentSpinLineWinCredits();
+            } else {
                 ++freeSpins;
                 freeSpinWin += spinWin;
+                freeSpinReels += spinWin - m_lastBonusWin;
             }
             earnExperience(bet, rubies, spinWin, player);
             ++spins;
@@ -115,9 +125,15 @@ public:
             }
         }
         m_result.paidSpins += 1;
-        if (freeSpins > 0 && bet > 0) {
-            m_result.rounds.addFreeSpinRound(
-                freeSpins, static_cast<double>(freeSpinWin) / static_cast<double>(bet));
+        if (bet > 0) {
+            const double b = static_cast<double>(bet);
+            m_result.rounds.addParts(static_cast<double>(paidSpinLines) / b,
+                                     static_cast<double>(paidSpinReels - paidSpinLines) / b,
+                                     static_cast<double>(freeSpinReels) / b,
+                                     static_cast<double>(bonusWin) / b);
+            if (freeSpins > 0) {
+                m_result.rounds.addFreeSpinRound(freeSpins, static_cast<double>(freeSpinWin) / b);
+            }
         }
         return win;
     }
@@ -131,6 +147,7 @@ private:
         long long bonusWin = 0;
         const std::vector<TriggerTransition>& fired =
             m_spinner.getTriggerDetector().getTriggerTransitions();
+        m_lastBonusWin = 0;
         if (leavesModeUnchanged(fired)) {
             return closeSpin(0);
         }
@@ -157,6 +174,7 @@ private:
             // As after a bonus game in the game: end it and take the next pending transition.
             updated = m_modes.updateGameMode({});
         }
+        m_lastBonusWin = bonusWin;
         return closeSpin(bonusWin);
     }
 
@@ -241,6 +259,7 @@ private:
     long long m_xpBet = -1;
     long long m_xpPerSpin = 0;
     bool m_warnedUnknownBonus = false;
+    long long m_lastBonusWin = 0;  // coins the last spin's bonus games paid
     engine::EventDispatcher m_dispatcher;
     GameModeManager m_modes;
     Spinner m_spinner;
@@ -320,6 +339,41 @@ std::unique_ptr<PlayerProgressManager> replayPlayer(const GameSettingsManager& s
     return player;
 }
 
+std::string encodeChunk(const ChunkResult& chunk) {
+    std::string bytes;
+    ByteWriter writer(bytes);
+    chunk.storage.encode(writer);
+    encodeRounds(writer, chunk.rounds);
+    writer.pod(chunk.xpUnits);
+    writer.pod(chunk.paidSpins);
+    writer.pod(chunk.spins);
+    writer.pod(chunk.cutRounds);
+    writer.pod(static_cast<std::uint64_t>(chunk.warnings.size()));
+    for (const std::string& warning : chunk.warnings) {
+        writer.text(warning);
+    }
+    return bytes;
+}
+
+bool decodeChunk(const std::string& bytes, ChunkResult& chunk) {
+    ByteReader reader(bytes.data(), bytes.size());
+    chunk.storage.decode(reader);
+    decodeRounds(reader, chunk.rounds);
+    reader.pod(chunk.xpUnits);
+    reader.pod(chunk.paidSpins);
+    reader.pod(chunk.spins);
+    reader.pod(chunk.cutRounds);
+    std::uint64_t warnings = 0;
+    reader.pod(warnings);
+    for (std::uint64_t i = 0; i < warnings && reader.ok(); ++i) {
+        std::string warning;
+        if (reader.text(warning)) {
+            chunk.warnings.push_back(std::move(warning));
+        }
+    }
+    return reader.ok() && reader.atEnd();
+}
+
 }  // namespace
 
 std::uint32_t chunkSeed(std::uint32_t seed, long long chunk, int stream) {
@@ -356,17 +410,25 @@ SimulationResult runSimulation(const SimulationRequest& request,
         return std::min(chunkSpins, request.paidSpins - chunk * chunkSpins);
     };
 
+    // With several processes this one plays chunks rank, rank + ranks, ...: its local
+    // chunk i is chunk rank + i * ranks.
+    const long long ranks = std::max(1, request.ranks);
+    const long long rank = std::clamp<long long>(request.rank, 0, ranks - 1);
+    const long long localCount = chunkCount > rank ? (chunkCount - rank + ranks - 1) / ranks : 0;
+    auto globalChunk = [&](long long local) { return rank + local * ranks; };
     const int threads = static_cast<int>(std::clamp<long long>(
         request.threads, 1,
-        std::min<long long>(std::max<long long>(chunkCount, 1), SimulationRequest::MAX_THREADS)));
+        std::min<long long>(std::max<long long>(localCount, 1), SimulationRequest::MAX_THREADS)));
     result.threads = threads;
     std::mutex mutex;
     std::condition_variable changed;
-    std::map<long long, std::unique_ptr<ChunkResult>> finished;
-    long long nextChunk = 0;
+    std::map<long long, std::unique_ptr<ChunkResult>> finished;  // by global chunk
+    long long nextChunk = 0;                                     // local
+    long long mergedLocal = 0;                                   // local chunks merged or handed on
     long long merged = 0;
     bool stop = false;
     LiveCounters live;
+    LiveCounters remote;  // chunks merged from other processes
 
     auto worker = [&] {
         for (;;) {
@@ -375,12 +437,12 @@ SimulationResult runSimulation(const SimulationRequest& request,
                 std::unique_lock lock(mutex);
                 // Stay a few chunks ahead of the merge at most, so memory stays bounded.
                 changed.wait(lock, [&] {
-                    return stop || nextChunk >= chunkCount || nextChunk < merged + 4 * threads;
+                    return stop || nextChunk >= localCount || nextChunk < mergedLocal + 4 * threads;
                 });
-                if (stop || nextChunk >= chunkCount) {
+                if (stop || nextChunk >= localCount) {
                     return;
                 }
-                chunk = nextChunk++;
+                chunk = globalChunk(nextChunk++);
             }
             auto chunkResult = std::make_unique<ChunkResult>();
             runChunk(request, chunk, paidSpinsOfChunk(chunk), *chunkResult, live);
@@ -408,23 +470,76 @@ SimulationResult runSimulation(const SimulationRequest& request,
         }
         lastReport = now;
         SimulationProgress progress;
-        progress.spinsDone = live.spins.load(std::memory_order_relaxed);
+        progress.spinsDone = live.spins.load(std::memory_order_relaxed) + remote.spins.load();
         progress.paidSpinsDone = result.paidSpins;
         progress.seconds = std::chrono::duration<double>(now - start).count();
-        const long long bet = live.totalBet.load(std::memory_order_relaxed);
+        const long long bet =
+            live.totalBet.load(std::memory_order_relaxed) + remote.totalBet.load();
+        const long long win =
+            live.totalWin.load(std::memory_order_relaxed) + remote.totalWin.load();
         progress.runningRtp =
-            bet > 0 ? static_cast<double>(live.totalWin.load(std::memory_order_relaxed)) * 100.0 /
-                          static_cast<double>(bet)
-                    : 0.0;
+            bet > 0 ? static_cast<double>(win) * 100.0 / static_cast<double>(bet) : 0.0;
         onProgress(progress);
     };
 
-    {
+    if (rank > 0) {
+        // Hand each chunk on in order; the process of rank 0 merges them all.
+        std::unique_lock lock(mutex);
+        while (mergedLocal < localCount && !stop) {
+            const long long chunk = globalChunk(mergedLocal);
+            changed.wait_for(lock, std::chrono::milliseconds(50),
+                             [&] { return finished.count(chunk) != 0; });
+            if (finished.count(chunk) == 0) {
+                continue;
+            }
+            std::unique_ptr<ChunkResult> done = std::move(finished[chunk]);
+            finished.erase(chunk);
+            lock.unlock();
+            std::string failure;
+            const bool sent = request.transport->sendChunk(chunk, encodeChunk(*done), failure);
+            lock.lock();
+            ++mergedLocal;
+            if (!sent) {
+                result.failure = failure;
+                stop = true;
+            }
+            changed.notify_all();
+        }
+        stop = true;
+    } else {
         std::unique_lock lock(mutex);
         while (merged < chunkCount && !stop) {
-            changed.wait_for(lock, std::chrono::milliseconds(50),
-                             [&] { return finished.count(merged) != 0; });
+            const long long owner = merged % ranks;
+            if (owner != 0) {
+                // Another process's chunk: wait for it while this one's threads play on.
+                lock.unlock();
+                std::string bytes;
+                std::string failure;
+                auto chunk = std::make_unique<ChunkResult>();
+                chunk->storage.reset(request.settings->getStartingCredits(), *request.level);
+                bool received = request.transport->receiveChunk(merged, static_cast<int>(owner),
+                                                                bytes, failure);
+                if (received && !decodeChunk(bytes, *chunk)) {
+                    received = false;
+                    failure = "rank " + std::to_string(owner) + " sent chunk " +
+                              std::to_string(merged) + " damaged";
+                }
+                lock.lock();
+                if (!received) {
+                    result.failure = failure;
+                    stop = true;
+                    break;
+                }
+                remote.spins += chunk->spins;
+                remote.totalBet += chunk->storage.getCombinedOutputData().totalBet;
+                remote.totalWin += chunk->storage.getCombinedOutputData().totalWin;
+                finished.emplace(merged, std::move(chunk));
+            } else {
+                changed.wait_for(lock, std::chrono::milliseconds(50),
+                                 [&] { return finished.count(merged) != 0; });
+            }
             while (!stop && finished.count(merged) != 0) {
+                const bool local = merged % ranks == 0;
                 std::unique_ptr<ChunkResult> chunk = std::move(finished[merged]);
                 finished.erase(merged);
                 lock.unlock();
@@ -455,6 +570,9 @@ SimulationResult runSimulation(const SimulationRequest& request,
                                      result.rounds.rtpHalfWidth95() < request.precision;
                 lock.lock();
                 ++merged;
+                if (local) {
+                    ++mergedLocal;
+                }
                 if (precise) {
                     result.precisionReached = true;
                     stop = true;

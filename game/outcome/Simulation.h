@@ -42,6 +42,24 @@ struct SimulationRequest {
     // > 0: stop once the 95% confidence interval of the RTP is narrower than +/- this many
     // percentage points (checked after each chunk, in chunk order).
     double precision = 0.0;
+    // One of several processes of a run (under MPI): this one plays chunks rank, rank +
+    // ranks, ...; rank 0 merges every chunk in chunk order, so the figures are those of one
+    // process, and the others hand theirs on through `transport`. Fixed-bet runs only
+    // (no runs to zero, no auto max bet, no precision stop).
+    int rank = 0;
+    int ranks = 1;
+    class ChunkTransport* transport = nullptr;
+};
+
+// Carries the raw figures of chunks from the processes that played them to rank 0.
+class ChunkTransport {
+public:
+    virtual ~ChunkTransport() = default;
+    // On ranks above 0: hands chunk `chunk` on; false with `failure` set when it cannot.
+    virtual bool sendChunk(long long chunk, const std::string& bytes, std::string& failure) = 0;
+    // On rank 0: waits for chunk `chunk` from `rank`; false with `failure` naming the rank.
+    virtual bool receiveChunk(long long chunk, int rank, std::string& bytes,
+                              std::string& failure) = 0;
 };
 
 struct SimulationProgress {
@@ -69,6 +87,8 @@ struct SimulationResult {
     bool precisionReached = false;
     double seconds = 0.0;
     std::vector<std::string> warnings;
+    // Set when another process of the run failed: the figures are incomplete.
+    std::string failure;
 };
 
 // Runs the simulation on request.threads threads (the calling thread only merges and reports

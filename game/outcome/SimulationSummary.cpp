@@ -64,6 +64,7 @@ std::string simulationSummaryJson(const SimulationResult& result,
     writer.String(context.levelDir.c_str());
     writeInteger(writer, "seed", context.seed);
     writeInteger(writer, "threads", context.threads);
+    writeInteger(writer, "ranks", context.ranks);
     writeInteger(writer, "chunkSpins", context.chunkSpins);
     writer.Key("bet");
     if (context.autoMaxBet) {

@@ -12,6 +12,7 @@ struct SimulationSummaryContext {
     long long chunkSpins = 0;
     long long bet = 0;
     bool autoMaxBet = false;
+    int ranks = 1;  // processes of the run (threads is per process)
 };
 
 // The run as one JSON object: RTP with its 95% confidence interval, hit frequency, spins,

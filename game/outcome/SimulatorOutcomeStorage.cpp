@@ -1,7 +1,7 @@
 #include "game/outcome/SimulatorOutcomeStorage.h"
 
 #include "game/outcome/CoinArithmetic.h"
-
+#include "game/outcome/StatisticsCodec.h"
 #include "game/slot/WinRules.h"
 
 void SimulatorOutcomeStorage::reset(long long initCredits, const LevelData& levelData) {
@@ -50,6 +50,8 @@ void SimulatorOutcomeStorage::spinIsStarting(long long bet) {
     m_currentSpinWin = 0;
     m_spinHadWin = false;
     m_spinBonusWin = 0;
+    m_spinLineRawCredits = 0;
+    m_currentSpinLineWin = 0;
     m_currentSpinRubies = 0;
     m_spinGameMode = m_currentGameMode;
 }
@@ -60,6 +62,9 @@ void SimulatorOutcomeStorage::addWin(const std::vector<WinData>& wins) {
             continue;
         }
         m_spinRawCredits = coins::add(m_spinRawCredits, win.credits);
+        if (win.winlineId >= 0) {
+            m_spinLineRawCredits = coins::add(m_spinLineRawCredits, win.credits);
+        }
         m_spinHadWin = true;
         addTileWinResults(win);
     }
@@ -85,6 +90,7 @@ void SimulatorOutcomeStorage::addTileWinResults(const WinData& win) {
 void SimulatorOutcomeStorage::spinIsEnded() {
     if (m_spinHadWin) {
         m_currentSpinWin = coins::forCredits(m_spinRawCredits, m_currentBet);
+        m_currentSpinLineWin = coins::forCredits(m_spinLineRawCredits, m_currentBet);
     }
     if (m_currentSpinWin > 0 || m_spinBonusWin > 0) {
         m_perMode[slot(m_spinGameMode)].spinsWithWin += 1;
@@ -186,4 +192,24 @@ double SimulatorOutcomeStorage::getWinForSpecialGameModesInPercents() const {
     }
     return static_cast<double>(getWinForSpecialGameModes()) * 100.0 /
            static_cast<double>(m_combined.totalBet);
+}
+
+void SimulatorOutcomeStorage::encode(ByteWriter& writer) const {
+    encodeOutputData(writer, m_combined);
+    for (const SimulatorOutputData& data : m_perMode) {
+        encodeOutputData(writer, data);
+    }
+    writer.pod(m_totalTriggerCount);
+}
+
+bool SimulatorOutcomeStorage::decode(ByteReader& reader) {
+    decodeOutputData(reader, m_combined);
+    for (SimulatorOutputData& data : m_perMode) {
+        decodeOutputData(reader, data);
+    }
+    reader.pod(m_totalTriggerCount);
+    for (auto& index : m_hitIndex) {
+        index.clear();
+    }
+    return reader.ok();
 }

@@ -28,6 +28,9 @@ public:
     void spinIsEnded() override;
     long long getCurrentSpinWinCredits() const override { return m_currentSpinWin; }
     int getCurrentSpinRubiesCount() const override { return m_currentSpinRubies; }
+    // The part of the last spin's win paid along winlines, in coins (the rest of
+    // getCurrentSpinWinCredits() came from scatter and precise pays).
+    long long getCurrentSpinLineWinCredits() const { return m_currentSpinLineWin; }
     void setCurrentGameMode(GameMode mode) override { m_currentGameMode = mode; }
 
     // Driver operations.
@@ -37,6 +40,10 @@ public:
     void calculateOutputData();
     // Adds another storage's raw figures (a chunk of the same run); calculateOutputData after.
     void merge(const SimulatorOutcomeStorage& other);
+    // The raw figures as bytes and back (a chunk played by another process of the run); the
+    // storage decoded into must have been reset for the same level.
+    void encode(class ByteWriter& writer) const;
+    bool decode(class ByteReader& reader);
 
     long long getInitCreditsBalance() const { return m_initCreditsBalance; }
     double getRtpInPercents() const;
@@ -72,6 +79,8 @@ private:
     long long m_currentSpinWin = 0;
     bool m_spinHadWin = false;
     long long m_spinBonusWin = 0;  // bonus games this spin started
+    long long m_spinLineRawCredits = 0;
+    long long m_currentSpinLineWin = 0;
     int m_currentSpinRubies = 0;
     GameMode m_currentGameMode = GameMode::Default;
     GameMode m_spinGameMode = GameMode::Default;

@@ -31,6 +31,15 @@ public:
 
     // Wins with their counts, ascending (results with different bets but the same win merge).
     std::vector<std::pair<long long, long long>> sortedWins() const;
+    // Calls f(win, bet, count) for every distinct result, in no particular order.
+    template <typename F>
+    void forEachResult(F f) const {
+        for (const Slot& slot : m_slots) {
+            if (slot.count != 0) {
+                f(slot.win, slot.bet, slot.count);
+            }
+        }
+    }
     // Win-per-bet ratios (win / bet as double) of the results that had a bet, ascending.
     std::vector<std::pair<double, long long>> sortedRatios() const;
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/modulecommon/CommonModuleUtils.h"
+#include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
 
 namespace {
@@ -65,6 +66,12 @@ bool GameModeLimitedTimePopup::init(const std::string& title, const std::string&
                 }
             });
     }
+    // The back key closes the offer as its close button would.
+    popup_input::addBackKeyListener(*this, [this] {
+        if (m_closeButton) {
+            onButtonTouched(m_closeButton);
+        }
+    });
     return true;
 }
 

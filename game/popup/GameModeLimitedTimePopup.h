@@ -14,7 +14,8 @@ class Widget;
 enum class LimitedTimePopupButtonType { Close = 1, Action = 2 };
 
 // "GameModeLimitedTimePopup.csb": an offer with an action button and a close button. It stays
-// until one of them is pressed, tells the callback which, and removes itself.
+// until one of them (or the back key, as the close button) is pressed, tells the callback
+// which, and removes itself.
 class GameModeLimitedTimePopup : public TemplatePopup {
 public:
     using ButtonCallback = std::function<void(LimitedTimePopupButtonType)>;

@@ -16,7 +16,9 @@ bool AnimationView::init(const std::string& file, int frameCount, float delayPer
     m_delayPerFrame = delayPerFrame;
     m_file = file;
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
-    if (!cache.isSpriteFramesWithFileLoaded(file) && !cache.addSpriteFramesWithFile(file)) {
+    if (!cache.isSpriteFramesWithFileLoaded(file) &&
+        !MissingContent::wasReported("sprite sheet", file) &&
+        !cache.addSpriteFramesWithFile(file)) {
         MissingContent::report("sprite sheet", file);
     }
     std::vector<engine::RefPtr<engine::SpriteFrame>> frames;

@@ -4,23 +4,17 @@
 
 #include "engine/actions/Actions.h"
 
-namespace {
-constexpr int SCALE_EFFECT = 1;
-constexpr int EXPAND_EFFECT = 2;
-constexpr int CUSTOM_EFFECT = 3;
-}  // namespace
-
 void GridAnimationManager::playAnimationsForSpinItem(SpinItem* item) {
     if (item == nullptr) {
         return;
     }
     const SlotTileView& view = item->getTileView();
     engine::Node* node = item;
-    if (view.winAnimationId == CUSTOM_EFFECT) {
+    if (view.winAnimationId == WinAnimationId::Custom) {
         node = getSpineAnimationForSpinItem(item);
     }
-    const bool usesCustomEffect =
-        view.winAnimationId == EXPAND_EFFECT || view.winAnimationId == CUSTOM_EFFECT;
+    const bool usesCustomEffect = view.winAnimationId == WinAnimationId::Expand ||
+                                  view.winAnimationId == WinAnimationId::Custom;
     const int effect = usesCustomEffect ? view.customAnimationEffect : view.winAnimationId;
     if (node != nullptr) {
         playAnimationEffectById(node, effect);
@@ -38,7 +32,7 @@ void GridAnimationManager::playAnimationEffectById(engine::Node* node, int winAn
         m_effectNodes.push_back(
             {engine::RefPtr<engine::Node>(node), node->getScaleX(), node->getScaleY()});
     }
-    if (winAnimationId == SCALE_EFFECT) {
+    if (winAnimationId == WinAnimationId::Scale) {
         playScaleAnimation(node);
     }
 }

@@ -8,12 +8,11 @@
 #include "engine/sprites/DrawNode.h"
 #include "game/events/CustomEvents.h"
 #include "game/reels/MissingContent.h"
-#include "game/sound/SoundEngine.h"
+#include "game/reels/ReelSounds.h"
+#include "game/reels/WinAnimationTypes.h"
 #include "game/sound/SoundsHandler.h"
 
 namespace {
-constexpr int CUSTOM_EFFECT = 3;
-constexpr int EXPAND_EFFECT = 2;
 const char* const STOP_SPIN_KEY = "GridLayer::stopSpin";
 
 engine::RefPtr<engine::FiniteTimeAction> nothing() {
@@ -76,10 +75,44 @@ GridLayer::~GridLayer() {
     }
 }
 
+void GridLayer::onExit() {
+    // The animation manager lives on with the process; the views it keeps are this scene's.
+    m_gridAnimationManager->stopAllWinAnimations();
+    m_gridAnimationManager->stopAllWinBorderAnimations();
+    m_gridAnimationManager->clearSpinItemToSpineAnimationMapping();
+    engine::Layer::onExit();
+}
+
 void GridLayer::onEnter() {
     engine::Layer::onEnter();
     // The layout may have moved since creation (it is placed after this layer is made).
     updateStencils();
+    // Not from inside onEnter: the parent may be walking its children right now.
+    scheduleOnce([this](float) { keepReelsBelow(); }, 0.0f, "GridLayer::keepReelsBelow");
+}
+
+void GridLayer::keepReelsBelow() {
+    engine::Node* parent = getParent();
+    engine::Node* branch = m_layout;
+    while (branch != nullptr && branch->getParent() != parent) {
+        branch = branch->getParent();
+    }
+    if (parent == nullptr || branch == nullptr || branch == this) {
+        return;
+    }
+    const auto& siblings = parent->getChildren();
+    const auto position = [&](const engine::Node* node) {
+        return std::find_if(siblings.begin(), siblings.end(),
+                            [node](const engine::RefPtr<engine::Node>& child) {
+                                return child.get() == node;
+                            }) -
+               siblings.begin();
+    };
+    if (position(branch) > position(this)) {
+        // The reels drawn over this layer would hide the sticky views, skeletons and borders.
+        parent->reorderChild(branch, getLocalZOrder() - 1);
+        updateStencils();
+    }
 }
 
 engine::Vec2 GridLayer::layoutToNode(const engine::Vec2& layoutPoint,
@@ -189,11 +222,11 @@ void GridLayer::playTensionSequenceAnimation() {
     m_borderLayer->removeAllChildren();
     SoundsHandler& sounds = SoundsHandler::getInstance();
     if (stopped != tensionReel) {
-        if (m_soundEngine->getTensionSfxId() != -1) {
-            sounds.stopSfx(m_soundEngine->getTensionSfxId());
-            m_soundEngine->setTensionSfxId(-1);
+        if (ReelSounds::tensionSoundId(*m_soundEngine) != -1) {
+            sounds.stopSfx(ReelSounds::tensionSoundId(*m_soundEngine));
+            ReelSounds::setTensionSoundId(*m_soundEngine, -1);
         }
-        sounds.playSfx(m_soundEngine->getTensionFinishSfx(), false);
+        sounds.playSfx(ReelSounds::tensionFinish(*m_soundEngine), false);
     }
     SpinLine* next = reelAt(stopped);
     if (next == nullptr) {
@@ -203,7 +236,8 @@ void GridLayer::playTensionSequenceAnimation() {
     m_gridAnimationManager->getSlotAnimationBank().createSkeletonAnimation(
         m_levelAssets->tensionSequence, centre, m_borderLayer.get(), -1,
         "loop_" + std::to_string(next->getRowCount()), true);
-    m_soundEngine->setTensionSfxId(sounds.playSfx(m_soundEngine->getTensionStartSfx(), false));
+    ReelSounds::setTensionSoundId(*m_soundEngine,
+                                  sounds.playSfx(ReelSounds::tensionStart(*m_soundEngine), false));
 }
 
 // --- lookups -------------------------------------------------------------------------------
@@ -432,7 +466,12 @@ void GridLayer::displayWinBorderAnimations(const std::vector<TilePosition>& posi
 }
 
 std::string GridLayer::getCustomAnimationNameHeightPostfix(int height) {
-    return height <= 1 ? std::string() : "_" + std::to_string(height);
+    std::string postfix;
+    if (height > 1) {
+        postfix.push_back('_');
+        postfix += std::to_string(height);
+    }
+    return postfix;
 }
 
 engine::Vec2 GridLayer::getCustomAnimationPosition(const TilePosition& position, int height) const {
@@ -453,7 +492,7 @@ void GridLayer::playCustomAnimationSfx(const SlotTileView& view) {
         m_customSoundIds.push_back(
             SoundsHandler::getInstance().playSfx(view.customAnimationSound, false));
     }
-    m_soundEngine->playSymbolAnimationSfx(view.itemKey);
+    ReelSounds::playSymbolAnimation(*m_soundEngine, view.itemKey);
 }
 
 bool GridLayer::isHidden(const SpinItem* item) const {
@@ -471,7 +510,7 @@ void GridLayer::hideItem(SpinItem* item) {
 
 bool GridLayer::wantsCustomAnimation(const TilePosition& position, SpinItem*& item) const {
     item = isOnGrid(position) ? getSpinItemAtPosition(position) : nullptr;
-    return item != nullptr && item->getTileView().winAnimationId == CUSTOM_EFFECT &&
+    return item != nullptr && item->getTileView().winAnimationId == WinAnimationId::Custom &&
            !isUnderExpandedTile(position) && !isHidden(item);
 }
 
@@ -536,7 +575,7 @@ void GridLayer::displayMysteryTileAnimations(const std::vector<TilePosition>& po
     std::vector<engine::RefPtr<engine::SkeletonAnimation>> created;
     for (const TilePosition& position : positions) {
         SpinItem* item = isOnGrid(position) ? getSpinItemAtPosition(position) : nullptr;
-        if (item == nullptr || item->getTileView().winAnimationId != CUSTOM_EFFECT ||
+        if (item == nullptr || item->getTileView().winAnimationId != WinAnimationId::Custom ||
             std::find(seen.begin(), seen.end(), item) != seen.end()) {
             continue;
         }
@@ -565,6 +604,8 @@ void GridLayer::displayMysteryTileAnimations(const std::vector<TilePosition>& po
         engine::SkeletonAnimation* raw = animation.get();
         animation->setCompleteListener([raw, remaining, callback](int, const std::string&) {
             raw->setCompleteListener(nullptr);
+            // The reveal is over: its last pose must not hide the tile it revealed.
+            raw->removeFromParent();
             if (--*remaining == 0 && *callback) {
                 (*callback)();
             }
@@ -612,7 +653,7 @@ engine::RefPtr<engine::FiniteTimeAction> GridLayer::wholeReelExpansion(
     const ExpandedTile& expanded) {
     SpinLine* reel = reelAt(expanded.reel);
     SpinItem* item = reel != nullptr ? reel->getSpinItemByRow(expanded.row) : nullptr;
-    if (item == nullptr || item->getTileView().winAnimationId != EXPAND_EFFECT) {
+    if (item == nullptr || item->getTileView().winAnimationId != WinAnimationId::Expand) {
         return nullptr;
     }
     const SlotTileView view = item->getTileView();
@@ -696,7 +737,7 @@ engine::RefPtr<engine::FiniteTimeAction> GridLayer::partialExpansion(const Expan
     SoundEngine* soundEngine = m_soundEngine;
     auto sound = engine::Sequence::create(engine::CallFunc::create([soundEngine]() {
                                               SoundsHandler::getInstance().playSfx(
-                                                  soundEngine->getExpandingSingleSfx(), false);
+                                                  ReelSounds::expandingSingle(*soundEngine), false);
                                           }),
                                           engine::DelayTime::create(CELL_MOVE_TIME));
     return engine::Spawn::create(grow,

@@ -17,6 +17,10 @@ void report(const std::string& what, const std::string& name) {
     }
 }
 
+bool wasReported(const std::string& what, const std::string& name) {
+    return reported().count(what + ":" + name) != 0;
+}
+
 std::size_t reportedCount() {
     return reported().size();
 }

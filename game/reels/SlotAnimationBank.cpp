@@ -10,6 +10,9 @@ engine::RefPtr<engine::SkeletonAnimation> SlotAnimationBank::createSkeletonAnima
         MissingContent::report("skeleton", fileBase.empty() ? "(no file named)" : fileBase);
         return nullptr;
     }
+    if (MissingContent::wasReported("skeleton", fileBase)) {
+        return nullptr;  // tried and failed before: no second message from the loader
+    }
     engine::RefPtr<engine::SkeletonAnimation> skeleton =
         engine::SkeletonAnimation::create(fileBase + ".json", fileBase + ".atlas", 1.0f);
     if (!skeleton) {
@@ -36,7 +39,7 @@ SlotAnimationBank::BorderPair SlotAnimationBank::createWinBorderAnimationsForSpi
         return {};
     }
     const CircularWinBorderAnimationData* data =
-        m_winAnimationsManager.findWinBorderAnimationDataById(borderId);
+        m_winAnimationsManager.getWinBorderAnimationDataById(borderId);
     if (data == nullptr || data->type != WinBorderAnimationType::Circular) {
         return {};
     }

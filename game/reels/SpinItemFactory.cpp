@@ -35,10 +35,12 @@ std::string SpinItemFactory::frameNameFor(const SimulationTile& tile) {
     const SlotTile& slotTile = *tile.slotTile;
     std::string name = std::to_string(slotTile.id) + "_item";
     if (tile.hasMultiplier && slotTile.extraFlags.multiplier) {
-        name += "_x" + std::to_string(slotTile.extraFlags.multiplier->value);
+        name += "_x";
+        name += std::to_string(slotTile.extraFlags.multiplier->value);
     }
     if (slotTile.extraFlags.stacked) {
-        name += "_" + std::to_string(tile.height);
+        name.push_back('_');
+        name += std::to_string(tile.height);
     }
     return name + ".png";
 }

@@ -6,7 +6,7 @@
 #include "engine/sprites/DrawNode.h"
 #include "game/events/CustomEvents.h"
 #include "game/reels/MissingContent.h"
-#include "game/sound/SoundEngine.h"
+#include "game/reels/ReelSounds.h"
 #include "game/sound/SoundsHandler.h"
 
 engine::RefPtr<SpinLine> SpinLine::createSpinLine(int reelIndex, engine::Sprite* reelBackground,
@@ -149,8 +149,8 @@ void SpinLine::update(float dt) {
 void SpinLine::completeStop() {
     const bool special = m_spinner->getTriggerDetector().gridHasTriggerTileOnReel(
         m_spinner->getSlotGrid(), m_reelIndex);
-    const std::string& sound =
-        special ? m_soundEngine->getSpecialReelStopSfx() : m_soundEngine->getReelStopSfx();
+    const std::string& sound = special ? ReelSounds::specialReelStop(*m_soundEngine)
+                                       : ReelSounds::reelStop(*m_soundEngine);
     SoundsHandler::getInstance().playSfx(sound, false);
 
     m_state = IDLE;
@@ -244,7 +244,7 @@ void SpinLine::expand(const ExpandedTile& expandedTile) {
     }
     const auto view = m_levelAssets->tileViews.find(source.slotTile->id);
     if (view != m_levelAssets->tileViews.end()) {
-        m_soundEngine->playSymbolExpansionSfx(view->second.itemKey);
+        ReelSounds::playSymbolExpansion(*m_soundEngine, view->second.itemKey);
     }
 }
 
@@ -254,7 +254,7 @@ engine::RefPtr<engine::FiniteTimeAction> SpinLine::getReelBgAnimation(GameMode m
         return engine::CallFunc::create([]() {});
     }
     const std::string frameName = it->second.reelBG;
-    const bool scaleIn = static_cast<int>(it->second.reelBGAnimation) == 1;
+    const bool scaleIn = it->second.reelBGAnimation == ReelBGAnimation::ScaleIn;
     engine::RefPtr<SpinLine> self(this);
     auto replace = engine::CallFunc::create([self, frameName, scaleIn]() {
         engine::Sprite* old = self->m_reelBackground.get();
@@ -266,9 +266,12 @@ engine::RefPtr<engine::FiniteTimeAction> SpinLine::getReelBgAnimation(GameMode m
             MissingContent::report("reel background", frameName);
             return;
         }
+        float scaleX = 1.0f;
         if (old != nullptr) {
             next->setPosition(old->getPosition());
             next->setAnchorPoint(old->getAnchorPoint());
+            next->setScale(old->getScaleX(), old->getScaleY());
+            scaleX = old->getScaleX();
             next->setLocalZOrder(old->getLocalZOrder());
             engine::Node* parent = old->getParent();
             old->removeFromParent();
@@ -278,8 +281,9 @@ engine::RefPtr<engine::FiniteTimeAction> SpinLine::getReelBgAnimation(GameMode m
         }
         self->m_reelBackground = next;
         if (scaleIn) {
+            // A horizontal grow-in to the size the layout gave the background.
             next->setScaleX(0.0f);
-            next->runAction(engine::ScaleTo::create(0.5f, 1.0f));
+            next->runAction(engine::ScaleTo::create(0.5f, scaleX, next->getScaleY()));
         }
     });
     if (!scaleIn) {

@@ -41,10 +41,15 @@ public:
         second = (*this)();
     }
 
+    // Words handed out since the last seed, for benchmarks that compare a spin with the bare
+    // generator work it draws. Counted per block, so the draws themselves pay nothing.
+    std::uint64_t wordsDrawn() const { return m_blocksDrawn * kStateSize + m_next - kStateSize; }
+
 private:
     void refill();
 
     std::array<std::uint32_t, kStateSize> m_state{};
     std::array<std::uint32_t, kStateSize> m_output{};  // tempered words of the current block
     std::size_t m_next = kStateSize;
+    std::uint64_t m_blocksDrawn = 0;  // refills since the last seed
 };

@@ -25,6 +25,9 @@ TriggerTransition GameModeManager::baseTransition() {
 void GameModeManager::setLevelData(const LevelData* levelData) {
     reset();
     m_levelData = levelData;
+    if (levelData != nullptr && levelData->compiledModes.empty()) {
+        m_compiledHere = compileModes(*levelData);
+    }
     configGameModeData(GameMode::Default);
 }
 
@@ -34,6 +37,8 @@ void GameModeManager::reset() {
     m_freeSpinsLeft = 0;
     m_levelData = nullptr;
     m_currentTiles = nullptr;
+    m_currentCompiledMode = nullptr;
+    m_compiledHere.clear();
     m_currentTriggers = nullptr;
     m_currentWinlines = nullptr;
     m_currentRowCountPerReel = nullptr;
@@ -43,6 +48,8 @@ void GameModeManager::configGameModeData(GameMode mode) {
     if (m_levelData != nullptr) {
         const LevelData& level = *m_levelData;
         m_currentTiles = findEntry(level.tiles, mode);
+        m_currentCompiledMode =
+            findEntry(level.compiledModes.empty() ? m_compiledHere : level.compiledModes, mode);
         m_currentTriggers = findEntry(level.triggers, mode);
         auto* winlines = findEntry(level.winlines, mode);
         m_currentWinlines = winlines ? winlines->get() : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     void endRound();
 
     const std::vector<SlotTile>* getCurrentTiles() const { return m_currentTiles; }
+    // The current tiles' compiled table: the level's own, or one made here for a level built
+    // by hand without one. Null when there are no current tiles.
+    const CompiledMode* getCurrentCompiledMode() const { return m_currentCompiledMode; }
     const std::vector<Trigger>* getCurrentTriggers() const { return m_currentTriggers; }
     const Winlines* getCurrentWinlines() const { return m_currentWinlines; }
     const RowCounts* getCurrentRowCountPerReel() const { return m_currentRowCountPerReel; }
@@ -44,6 +48,8 @@ private:
     int m_freeSpinsLeft = 0;
     const LevelData* m_levelData = nullptr;
     const std::vector<SlotTile>* m_currentTiles = nullptr;
+    const CompiledMode* m_currentCompiledMode = nullptr;
+    std::map<GameMode, CompiledMode> m_compiledHere;  // for a level without compiled modes
     const std::vector<Trigger>* m_currentTriggers = nullptr;
     const Winlines* m_currentWinlines = nullptr;
     const RowCounts* m_currentRowCountPerReel = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/slot/CompiledMode.h"
 #include "game/slot/ExtraFlags.h"
 #include "game/slot/PayTables.h"
 #include "game/slot/SlotTypes.h"
@@ -59,6 +60,9 @@ struct LevelData {
     std::map<GameMode, GameModeProperty> gameModeProperties;
     std::map<GameMode, std::vector<Trigger>> triggers;
     std::map<GameMode, std::vector<SlotTile>> tiles;
+    // Each mode's tiles prepared for the spin path, made by the level manager when the level
+    // loads (compileModes); a level built by hand has none until someone compiles it.
+    std::map<GameMode, CompiledMode> compiledModes;
 
     bool hasMode(GameMode mode) const { return tiles.count(mode) != 0; }
 };

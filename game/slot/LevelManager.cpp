@@ -12,6 +12,7 @@ bool LevelManager::load(const std::string& fileText, int levelIndex,
     if (!report.ok()) {
         return false;
     }
+    level.compiledModes = compileModes(level);
     m_levels[levelIndex] = std::move(level);
     return true;
 }

@@ -30,6 +30,14 @@ public:
         }
     }
     void pushBackUnchecked(const SimulationTile& tile) { m_buffer[m_end++] = tile; }
+    // Appends `count` entries and returns the first, for the caller to fill; the pointer is
+    // valid until the strip next grows.
+    SimulationTile* appendBack(std::size_t count) {
+        reserveBack(count);
+        SimulationTile* first = m_buffer.data() + m_end;
+        m_end += count;
+        return first;
+    }
     void push_front(const SimulationTile& tile) {
         if (m_begin == 0) {
             growFront();

@@ -26,47 +26,73 @@ void SimulationGrid::generateGrid() {
     m_generationIsCurrent = true;
     if (m_generator.hasOnlyPlainTiles() && !m_generator.getCurrentTiles().empty()) {
         // Every tile one cell high and without a multiplier: a draw is the whole tile.
-        for (int reel = 0; reel < reels; ++reel) {
-            ReelStrip& strip = m_reels[reel];
-            strip.clear();
-            const int rows = std::max((*m_rowCounts)[reel], 0);
-            strip.reserveBack(static_cast<std::size_t>(rows));
-            for (int i = 0; i < rows; ++i) {
-                strip.pushBackUnchecked({m_generator.generatePlainTile(), 1, false});
-            }
-            m_generatedCells[reel] = rows;
-            m_generatedAllSingle[reel] = 1;
-        }
+        fillPlainStrips(nullptr);
         return;
     }
+    if (m_generator.getCurrentTiles().empty()) {
+        fillStrips(
+            [this](bool& singleStack) { return m_generator.generateStripTile(singleStack); });
+        return;
+    }
+    const TileGenerator::StripTileDrawer drawer = m_generator.stripTileDrawer();
+    fillStrips([&drawer](bool& singleStack) { return drawer.next(singleStack); });
+}
+
+template <typename Draw>
+void SimulationGrid::fillStrips(const Draw& draw) {
+    const int reels = getReelsCount();
     for (int reel = 0; reel < reels; ++reel) {
         ReelStrip& strip = m_reels[reel];
         strip.clear();
         int cells = 0;
+        bool allSingle = true;  // every entry one cell high (then entries and cells coincide)
         for (int i = 0; i < (*m_rowCounts)[reel]; ++i) {
-            cells += addSimulationTile(strip);
+            bool singleStack = false;
+            SimulationTile tile = draw(singleStack);
+            if (singleStack) {
+                // A single-stack shows as that many separate one-cell copies.
+                const int copies = tile.height;
+                tile.height = 1;
+                for (int copy = 0; copy < copies; ++copy) {
+                    strip.push_back(tile);
+                }
+                cells += std::max(copies, 0);
+                continue;
+            }
+            strip.push_back(tile);
+            cells += tile.height;
+            allSingle = allSingle && tile.height == 1;
         }
         m_generatedCells[reel] = cells;
-        m_generatedAllSingle[reel] = static_cast<int>(strip.size()) == cells &&
-                                     std::all_of(strip.begin(), strip.end(),
-                                                 [](const auto& tile) { return tile.height == 1; });
+        m_generatedAllSingle[reel] = allSingle;
     }
 }
 
-int SimulationGrid::addSimulationTile(ReelStrip& strip) {
-    bool singleStack = false;
-    SimulationTile tile = m_generator.generateStripTile(singleStack);
-    if (singleStack) {
-        // A single-stack shows as that many separate one-cell copies.
-        const int copies = tile.height;
-        tile.height = 1;
-        for (int i = 0; i < copies; ++i) {
-            strip.push_back(tile);
+void SimulationGrid::fillPlainStrips(SlotGrid* grid) {
+    const TileGenerator::PlainTileDrawer drawer = m_generator.plainTileDrawer();
+    const int reels = getReelsCount();
+    for (int reel = 0; reel < reels; ++reel) {
+        const int rows = std::max((*m_rowCounts)[reel], 0);
+        ReelStrip& strip = m_reels[reel];
+        strip.clear();
+        // Through plain pointers: the strip's own counters would be reloaded after each draw.
+        SimulationTile* out = strip.appendBack(static_cast<std::size_t>(rows));
+        const SlotTile** cells = nullptr;
+        if (grid != nullptr) {
+            cells = grid->reelCells(reel);
+            m_topOffsets[reel] = 0;  // the window is the whole strip
+            m_bottomOffsets[reel] = 0;
         }
-        return std::max(copies, 0);
+        for (int row = 0; row < rows; ++row) {
+            const SlotTile* tile = drawer.next();
+            out[row] = {tile, 1, false};
+            if (cells != nullptr) {
+                cells[row] = tile;
+            }
+        }
+        m_generatedCells[reel] = rows;
+        m_generatedAllSingle[reel] = 1;
     }
-    strip.push_back(tile);
-    return tile.height;
 }
 
 bool SimulationGrid::canFuseExtraction(const SlotGrid& grid) const {
@@ -98,22 +124,7 @@ void SimulationGrid::generateAndExtract(SlotGrid& grid) {
     m_generatedAllSingle.resize(reels);
     m_topOffsets.resize(reels);
     m_bottomOffsets.resize(reels);
-    for (int reel = 0; reel < reels; ++reel) {
-        ReelStrip& strip = m_reels[reel];
-        strip.clear();
-        const int rows = (*m_rowCounts)[reel];
-        strip.reserveBack(static_cast<std::size_t>(rows));
-        const SlotTile** cells = grid.reelCells(reel);
-        for (int row = 0; row < rows; ++row) {
-            const SlotTile* tile = m_generator.generatePlainTile();
-            strip.pushBackUnchecked({tile, 1, false});
-            cells[row] = tile;
-        }
-        m_generatedCells[reel] = rows;
-        m_generatedAllSingle[reel] = 1;
-        m_topOffsets[reel] = 0;
-        m_bottomOffsets[reel] = 0;
-    }
+    fillPlainStrips(&grid);
     m_generatedWithoutMystery = true;
     m_generationIsCurrent = true;
     m_topRowIndex = 1;

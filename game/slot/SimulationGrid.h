@@ -38,8 +38,14 @@ public:
 
 private:
     bool canFuseExtraction(const SlotGrid& grid) const;
-    // Appends one drawn tile to the strip; returns the cells it added.
-    int addSimulationTile(ReelStrip& strip);
+    // The one plain-tile fill: every strip emptied and refilled with as many one-cell tiles as
+    // its reel has rows, each also written to its cell of `grid` when given (the fused
+    // extraction, whose grid has exactly those rows; its window offsets are then all 0).
+    void fillPlainStrips(SlotGrid* grid);
+    // Every strip emptied and refilled with one drawn tile per row of its reel, `draw` being
+    // the generator's strip draw (it also says whether the tile is a single-stack).
+    template <typename Draw>
+    void fillStrips(const Draw& draw);
 
     TileGenerator& m_generator;
     const std::vector<int>* m_rowCounts = nullptr;

@@ -37,12 +37,19 @@ void Spinner::spin() {
         m_rubyDetector.detectRubies(m_slotGrid);
     }
     // Nothing changes the grid after the win evaluation, so its unique tiles still hold.
-    m_triggerDetector.detectTriggers(m_slotGrid, m_winDetector.getUniqueTiles());
+    if (m_winDetector.uniqueTilesAsModeMask()) {
+        m_triggerDetector.detectTriggers(m_slotGrid, m_winDetector.uniqueModeTileMask(),
+                                         m_winDetector.getModeTiles(),
+                                         *m_winDetector.getCompiledMode());
+    } else {
+        m_triggerDetector.detectTriggers(m_slotGrid, m_winDetector.getUniqueTiles());
+    }
 }
 
 void Spinner::setTeaserStripMultiplier(double multiplier) {
     m_tileGenerator.setTeaserStripMultiplier(multiplier);
-    m_tileGenerator.setCurrentTiles(m_gameModeManager.getCurrentTiles());
+    m_tileGenerator.setCurrentTiles(m_gameModeManager.getCurrentTiles(),
+                                    m_gameModeManager.getCurrentCompiledMode());
 }
 
 void Spinner::onGameModeChanged(GameMode mode) {
@@ -50,15 +57,16 @@ void Spinner::onGameModeChanged(GameMode mode) {
     const Winlines* winlines = m_gameModeManager.getCurrentWinlines();
     const std::vector<Trigger>* triggers = m_gameModeManager.getCurrentTriggers();
     const std::vector<SlotTile>* tiles = m_gameModeManager.getCurrentTiles();
+    const CompiledMode* compiled = m_gameModeManager.getCurrentCompiledMode();
     m_slotGrid.configure(rows);
     m_simulationGrid.configure(rows);
     m_winDetector.setWinlines(winlines);
-    m_winDetector.setModeTiles(tiles);
+    m_winDetector.setModeTiles(tiles, compiled);
     m_triggerDetector.setWinlines(winlines);
     m_triggerDetector.setTriggers(triggers);
     m_tensionDetector.setWinlines(winlines);
     m_tensionDetector.setTriggers(triggers);
-    m_tileGenerator.setCurrentTiles(tiles);
+    m_tileGenerator.setCurrentTiles(tiles, compiled);
     m_stickyTileProcessor.reset(rows, tiles);
     m_outcomeStorage.setCurrentGameMode(mode);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/slot/CompiledMode.h"
 #include "game/slot/CumulativeWeights.h"
 #include "game/slot/LevelData.h"
 #include "game/slot/RandomNumberGenerator.h"
@@ -24,11 +25,17 @@ struct MysteryTileData {
     TilePosition position;
 };
 
-// Weighted draws over the current mode's tiles.
+// Weighted draws over the current mode's tiles, read from the mode's compiled table (its
+// cumulative weights, stack heights and multiplier chances); the only table of its own is the
+// teaser draw, which depends on the teaser strip multiplier set at run time.
 class TileGenerator {
 public:
     using Weights = std::vector<std::pair<int, float>>;
 
+    // The mode's tiles and their compiled table (both kept by the level definition and
+    // outliving this use). Null tiles: no mode.
+    void setCurrentTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled);
+    // For callers without a level manager: compiles the tiles into a table of its own.
     void setCurrentTiles(const std::vector<SlotTile>* tiles);
     void setTeaserStripMultiplier(double multiplier) { m_teaserStripMultiplier = multiplier; }
     double getTeaserStripMultiplier() const { return m_teaserStripMultiplier; }
@@ -39,10 +46,10 @@ public:
         if (m_currentTiles.empty()) {
             return {};
         }
-        const std::size_t index = (teaser ? m_teaserDraw : m_draw).draw();
+        const std::size_t index = (teaser ? m_teaserDraw : m_mode->draw).draw();
         // Modes without stacks or multipliers need no per-tile flag checks.
-        return m_plainTiles ? SimulationTile{m_currentTiles[index], 1, false}
-                            : simulationTileFor(m_drawInfo[index]);
+        return m_mode->plainTiles ? SimulationTile{m_tiles + index, 1, false}
+                                  : simulationTileFor(index);
     }
     // generateSimulationTile(false), also telling whether the tile is a single-stack.
     SimulationTile generateStripTile(bool& singleStack) const {
@@ -50,33 +57,67 @@ public:
             singleStack = false;
             return {};
         }
-        const std::size_t index = m_draw.draw();
-        singleStack = m_drawInfo[index].singleStack;
-        return m_plainTiles ? SimulationTile{m_currentTiles[index], 1, false}
-                            : simulationTileFor(m_drawInfo[index]);
+        const std::size_t index = m_mode->draw.draw();
+        singleStack = m_mode->tiles[index].singleStack;
+        return m_mode->plainTiles ? SimulationTile{m_tiles + index, 1, false}
+                                  : simulationTileFor(index);
     }
     // generateSimulationTile(false)'s tile when hasOnlyPlainTiles() and there are tiles.
-    const SlotTile* generatePlainTile() const { return m_currentTiles[m_draw.draw()]; }
+    const SlotTile* generatePlainTile() const { return m_tiles + m_mode->draw.draw(); }
+    // generatePlainTile() for loops of many draws; valid until the tiles change.
+    class PlainTileDrawer {
+    public:
+        PlainTileDrawer(const SlotTile* tiles, const CumulativeWeights& draw)
+            : m_tiles(tiles), m_drawer(draw) {}
+        const SlotTile* next() const { return m_tiles + m_drawer.draw(); }
+
+    private:
+        const SlotTile* m_tiles;
+        CumulativeWeights::Drawer m_drawer;
+    };
+    PlainTileDrawer plainTileDrawer() const { return {m_tiles, m_mode->draw}; }
+    // generateStripTile() for loops of many draws, when there are tiles and they are not all
+    // plain; valid until the tiles change, on the thread that made it.
+    class StripTileDrawer {
+    public:
+        StripTileDrawer(const SlotTile* tiles, const CompiledMode& mode)
+            : m_tiles(tiles),
+              m_info(mode.tiles.data()),
+              m_drawer(mode.draw),
+              m_generator(&RandomNumberGenerator::engine()) {}
+        SimulationTile next(bool& singleStack) const {
+            const std::size_t index = m_drawer.draw();
+            const CompiledTile& info = m_info[index];
+            singleStack = info.singleStack;
+            return simulationTileFor(m_tiles + index, info, *m_generator);
+        }
+
+    private:
+        const SlotTile* m_tiles;
+        const CompiledTile* m_info;
+        CumulativeWeights::Drawer m_drawer;
+        BufferedMersenneTwister* m_generator;
+    };
+    StripTileDrawer stripTileDrawer() const { return {m_tiles, *m_mode}; }
     // True when no current tile is stacked, single-stacked or carries a multiplier.
-    bool hasOnlyPlainTiles() const { return m_plainTiles; }
-    // Whether any current tile has the mystery flag (or the ruby flag).
-    bool hasMysteryTiles() const { return m_hasMysteryTiles; }
-    bool hasRubyTiles() const { return m_hasRubyTiles; }
+    bool hasOnlyPlainTiles() const { return m_mode == nullptr || m_mode->plainTiles; }
+    // Whether any current tile has the mystery flag.
+    bool hasMysteryTiles() const { return m_mode != nullptr && m_mode->hasMysteryTiles; }
+    bool hasRubyTiles() const { return m_mode != nullptr && m_mode->hasRubyTiles; }
     SimulationTile generateShortTile() const;
 
-    void updateMysteryReplacingTiles();
     void reGenerateMysteryReplacingSlotTile();
     SimulationTile generateMysteryReplacingSimulationTile() const {
         // The replacement may still be the previous mode's until the next spin picks one.
-        const bool current = m_mysteryReplacingTile != nullptr &&
-                             m_mysteryInfoIndex < m_drawInfo.size() &&
-                             m_drawInfo[m_mysteryInfoIndex].tile == m_mysteryReplacingTile;
-        return current ? simulationTileFor(m_drawInfo[m_mysteryInfoIndex])
+        const bool current = m_mysteryReplacingTile != nullptr && m_mode != nullptr &&
+                             m_mysteryIndex < m_currentTiles.size() &&
+                             m_tiles + m_mysteryIndex == m_mysteryReplacingTile;
+        return current ? simulationTileFor(m_mysteryIndex)
                        : generateSimulationTileFromSlotTile(m_mysteryReplacingTile);
     }
 
     const std::vector<const SlotTile*>& getCurrentTiles() const { return m_currentTiles; }
-    const Weights& getWeights() const { return m_weights; }
+    const Weights& getWeights() const { return m_mode != nullptr ? m_mode->weights : kNoWeights; }
     const Weights& getTeaserWeights() const { return m_teaserWeights; }
     const std::vector<const SlotTile*>& getMysteryReplacingTiles() const {
         return m_mysteryReplacingTiles;
@@ -87,51 +128,41 @@ public:
                                               double totalWeight, const Weights& weights);
 
 private:
-    // What a draw needs to know about a tile, read once per mode change instead of through
-    // the tile's flag records on every draw.
-    struct TileDrawInfo {
-        const SlotTile* tile = nullptr;
-        const std::vector<int>* heights = nullptr;  // stack heights; null when not stacked
-        int multiplierProbability = 0;
-        bool hasMultiplier = false;
-        bool singleStack = false;
-    };
+    static inline const Weights kNoWeights{};
 
-    SimulationTile simulationTileFor(const TileDrawInfo& info) const;
+    SimulationTile simulationTileFor(std::size_t index) const {
+        return simulationTileFor(m_tiles + index, m_mode->tiles[index],
+                                 RandomNumberGenerator::engine());
+    }
+    // The drawn tile's stack height and multiplier, drawn from `generator` (in that order).
+    static SimulationTile simulationTileFor(const SlotTile* tile, const CompiledTile& info,
+                                            BufferedMersenneTwister& generator);
 
+    const SlotTile* m_tiles = nullptr;     // the mode's tiles, by index
+    const CompiledMode* m_mode = nullptr;  // their compiled table
+    CompiledMode m_ownMode;                // when compiled here (setCurrentTiles(tiles))
     std::vector<const SlotTile*> m_currentTiles;
-    Weights m_weights;
-    Weights m_teaserWeights;
-    double m_totalWeight = 0.0;
-    double m_teaserTotalWeight = 0.0;
-
     std::vector<const SlotTile*> m_mysteryReplacingTiles;
-    Weights m_mysteryWeights;
-    double m_mysteryTotalWeight = 0.0;
-    std::vector<std::size_t> m_mysteryInfoIndices;  // candidate -> index in m_currentTiles
-    CumulativeWeights m_draw;
+    Weights m_teaserWeights;
     CumulativeWeights m_teaserDraw;
-    CumulativeWeights m_mysteryDraw;
-    std::vector<TileDrawInfo> m_drawInfo;  // parallel to m_currentTiles
-    std::size_t m_mysteryInfoIndex = 0;
+    std::size_t m_mysteryIndex = 0;  // tile index of the current mystery replacement
 
     double m_teaserStripMultiplier = 1.0;
     const SlotTile* m_mysteryReplacingTile = nullptr;
-    bool m_hasShortTile = true;
-    bool m_plainTiles = true;
-    bool m_hasMysteryTiles = false;
-    bool m_hasRubyTiles = false;
 };
 
-inline SimulationTile TileGenerator::simulationTileFor(const TileDrawInfo& info) const {
-    SimulationTile result{info.tile, 1, false};
-    if (info.heights != nullptr) {
-        const int last = static_cast<int>(info.heights->size()) - 1;
-        result.height = (*info.heights)[RandomNumberGenerator::getRandomInteger(0, last)];
+inline SimulationTile TileGenerator::simulationTileFor(const SlotTile* tile,
+                                                       const CompiledTile& info,
+                                                       BufferedMersenneTwister& generator) {
+    SimulationTile result{tile, 1, false};
+    if (info.stackHeights != nullptr) {
+        const int last = static_cast<int>(info.stackHeights->size()) - 1;
+        result.height =
+            (*info.stackHeights)[RandomNumberGenerator::getRandomInteger(generator, 0, last)];
     }
     if (info.hasMultiplier) {
         result.hasMultiplier =
-            info.multiplierProbability >= RandomNumberGenerator::getRandomPercent();
+            info.multiplierProbability >= RandomNumberGenerator::getRandomPercent(generator);
     }
     return result;
 }

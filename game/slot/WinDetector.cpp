@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <optional>
 
 #include "game/slot/StableSort.h"
 
@@ -40,12 +39,45 @@ void WinDetector::detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& 
     m_outcomeStorage.addWin(m_winDataArray);
 }
 
+// One evaluation, as stages over the grid, the mode's compiled table and this detector's
+// scratch; each stage reads what the ones before it left.
 void WinDetector::checkForWin(const SlotGrid& grid) {
     const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
+    scanGrid(grid);
+    const bool modeTiles = m_lineCells.scannedModeTiles() && m_mode != nullptr;
+    const WinCandidates candidates = modeTiles ? modeCandidates() : gridCandidates();
+    m_lineCells.buildLineMasks(grid, winlines, maskRequestFor(candidates));
+    m_winRecycler.recycle(m_collected);
+    for (const SlotTile* tile : m_otherRuleTiles) {
+        tile->winRule->appendWins(tile, grid, winlines, m_lineCells, m_collected, m_winRecycler);
+    }
+    if (modeTiles && candidates.walk == CompiledMode::LineWalk::LeftByFirstCell) {
+        appendLeftWinsByFirstCell(reachingLeftTiles(candidates), winlines);
+    } else if (modeTiles) {
+        collectLineWins(candidates, TilesFromBase{m_modeTiles}, winlines);
+    } else {
+        collectLineWins(candidates, TilesFromArray{m_gridTilesByIndex.data()}, winlines);
+    }
+    if (!m_collected.empty()) {
+        filterWinData(m_collected);
+    }
+}
+
+const std::vector<const SlotTile*>& WinDetector::getUniqueTiles() const {
+    if (m_uniqueTilesPending) {
+        m_uniqueTilesPending = false;
+        m_lineCells.appendUniqueTiles(m_uniqueTiles);
+    }
+    return m_uniqueTiles;
+}
+
+void WinDetector::scanGrid(const SlotGrid& grid) {
     // One pass over the cells gives the tile bits, the distinct tiles and the rubies.
     m_lineCells.scanCells(grid);
     m_uniqueTiles.clear();
-    if (m_lineCells.uniqueTilesKnown()) {
+    // A grid of the mode's tiles has them as a mask; the list is made only when asked for.
+    m_uniqueTilesPending = m_lineCells.scannedModeTiles();
+    if (m_lineCells.uniqueTilesKnown() && !m_uniqueTilesPending) {
         m_lineCells.appendUniqueTiles(m_uniqueTiles);
     }
     // Indices follow level order within a mode, which is pointer order; a grid mixing modes
@@ -58,219 +90,145 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     }
     m_rubiesKnownAbsent = m_lineCells.uniqueTilesKnown() && !m_lineCells.hasRubies();
     m_stickyTilesKnownAbsent = m_lineCells.uniqueTilesKnown() && !m_lineCells.hasStickyTiles();
-    m_winRecycler.recycle(m_collected);
-    // Line rules are walked line by line over the few tiles each line can pay: the same wins
-    // as tile by tile, in an order the stable sort by winline turns into the same result.
-    std::uint64_t leftTiles = 0;
-    std::uint64_t rightTiles = 0;
-    std::uint64_t anywhereTiles = 0;
-    // Only entries of set bits are read, so the arrays need no initialisation.
-    std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> lineRules;
-    std::array<const SlotTile*, tilemask::kMaxTiles> tilesByIndex;
-    bool otherLineRules = false;
-    // The smallest paying count shared by every left-anchored tile, when they all share one.
-    std::optional<int> leftMinimumCount;
-    bool leftCountsDiffer = false;
-    const auto noteLeftMinimum = [&](int count) {
-        leftCountsDiffer = leftCountsDiffer || (leftMinimumCount && *leftMinimumCount != count);
-        leftMinimumCount = count;
-    };
+}
+
+WinDetector::WinCandidates WinDetector::modeCandidates() {
+    // Every tile is one of the mode's: its rule's kind comes from the compiled table.
+    const CompiledMode& mode = *m_mode;
+    const std::uint64_t unique = m_lineCells.uniqueMask();
+    WinCandidates candidates;
+    candidates.left = unique & mode.leftLineTiles;
+    candidates.right = unique & mode.rightLineTiles;
+    candidates.anywhere = unique & mode.anywhereLineTiles;
+    candidates.runLength = mode.leftRunLength;
+    candidates.walk = mode.lineWalk;
+    candidates.lineRules = mode.lineRules.data();
     m_otherRuleTiles.clear();
-    const bool modeTables = m_lineCells.scannedModeTiles() && m_modeTablesReady;
-    if (modeTables) {
-        // Every tile is one of the mode's: its rule's kind comes from the mode's tables.
-        const std::uint64_t unique = m_lineCells.uniqueMask();
-        leftTiles = unique & m_modeLeftTiles;
-        rightTiles = unique & m_modeRightTiles;
-        anywhereTiles = unique & m_modeAnywhereTiles;
-        for (std::uint64_t rest = unique & m_modeOtherRuleTiles; rest != 0; rest &= rest - 1) {
-            m_otherRuleTiles.push_back(m_modeTilePointers[std::countr_zero(rest)]);
-        }
-        for (std::uint64_t rest = leftTiles; rest != 0; rest &= rest - 1) {
-            const int count = m_modeMinimumCounts[std::countr_zero(rest)];
-            noteLeftMinimum(count);
-        }
+    for (std::uint64_t rest = unique & mode.otherRuleTiles; rest != 0; rest &= rest - 1) {
+        m_otherRuleTiles.push_back(m_modeTiles + std::countr_zero(rest));
     }
-    for (const SlotTile* tile : m_uniqueTiles) {
-        if (modeTables) {
-            break;
+    return candidates;
+}
+
+WinDetector::WinCandidates WinDetector::gridCandidates() {
+    WinCandidates candidates;
+    candidates.lineRules = m_gridLineRules.data();
+    m_otherRuleTiles.clear();
+    if (!m_lineCells.uniqueTilesKnown()) {
+        // Tiles without a mode index, or tiles of two modes sharing one: every tile with a
+        // rule the general way, over all masks.
+        for (const SlotTile* tile : m_uniqueTiles) {
+            if (tile->winRule) {
+                m_otherRuleTiles.push_back(tile);
+            }
         }
+        candidates.otherLineRules = true;
+        return candidates;
+    }
+    // The smallest paying count shared by every left-anchored tile, when they all share one.
+    int shared = 0;
+    bool differ = false;
+    for (const SlotTile* tile : m_uniqueTiles) {
         if (!tile->winRule) {
             continue;
         }
         const WinRuleByCountPerWinline* lineRule = tile->winRule->asLineRule();
         if (lineRule == nullptr || !tilemask::fits(tile)) {
             m_otherRuleTiles.push_back(tile);
-            otherLineRules = otherLineRules || lineRule != nullptr;
+            candidates.otherLineRules = candidates.otherLineRules || lineRule != nullptr;
             continue;
         }
-        lineRules[tile->indexInMode] = lineRule;
-        tilesByIndex[tile->indexInMode] = tile;
+        // Only entries of set bits are read, so the arrays need no clearing.
+        m_gridLineRules[tile->indexInMode] = lineRule;
+        m_gridTilesByIndex[tile->indexInMode] = tile;
         switch (lineRule->getAlgorithm().anchor()) {
             case IWinlineAlgorithm::eAnchor::Left:
-                leftTiles |= tilemask::bit(tile);
-                noteLeftMinimum(lineRule->minimumCount());
+                candidates.left |= tilemask::bit(tile);
+                differ = differ || (shared != 0 && shared != lineRule->minimumCount());
+                shared = lineRule->minimumCount();
                 break;
             case IWinlineAlgorithm::eAnchor::Right:
-                rightTiles |= tilemask::bit(tile);
+                candidates.right |= tilemask::bit(tile);
                 break;
             case IWinlineAlgorithm::eAnchor::Anywhere:
-                anywhereTiles |= tilemask::bit(tile);
+                candidates.anywhere |= tilemask::bit(tile);
                 break;
             case IWinlineAlgorithm::eAnchor::Never:
                 break;  // never pays on a line
         }
     }
-    const WinRuleByCountPerWinline* const* rulesOf =
-        modeTables ? m_modeLineRules.data() : lineRules.data();
-    const SlotTile* const* tilesOf = modeTables ? m_modeTilePointers.data() : tilesByIndex.data();
-    const bool needAllMasks = rightTiles != 0 || anywhereTiles != 0 || otherLineRules;
-    const bool runFilter = leftMinimumCount && !leftCountsDiffer && *leftMinimumCount > 1;
-    if (!m_lineCells.uniqueTilesKnown()) {
-        // A grid holding tiles without a mode index, or tiles of two modes sharing one:
-        // evaluate every tile the general way.
-        m_otherRuleTiles.clear();
-        for (const SlotTile* tile : m_uniqueTiles) {
-            if (tile->winRule) {
-                m_otherRuleTiles.push_back(tile);
-            }
-        }
-        leftTiles = rightTiles = anywhereTiles = 0;
-        m_lineCells.buildLineMasks(grid, winlines, true);
-    } else {
-        // With only left-anchored line rules the lines are walked by their first cell below,
-        // and per-line left masks are needed only for lines that start with a wild.
-        m_lineCells.buildLineMasks(grid, winlines, needAllMasks, runFilter ? *leftMinimumCount : 0,
-                                   needAllMasks || !runFilter);
+    candidates.runLength = !differ && shared > 1 ? shared : 0;
+    return candidates;
+}
+
+LineMaskRequest WinDetector::maskRequestFor(const WinCandidates& candidates) {
+    if (candidates.walk == CompiledMode::LineWalk::LeftByFirstCell) {
+        // Left masks only for lines that start with a wild, asked for line by line.
+        return {false, candidates.runLength, false};
     }
-    for (const SlotTile* tile : m_otherRuleTiles) {
-        tile->winRule->appendWins(tile, grid, winlines, m_lineCells, m_collected, m_winRecycler);
-    }
+    return {candidates.needsAllMasks(), candidates.runLength, true};
+}
+
+std::uint64_t WinDetector::reachingLeftTiles(const WinCandidates& candidates) const {
     // Left-anchored tiles that cannot reach their smallest paying count drop out by mask,
-    // first for the whole grid, then per line; the rest are counted exactly below.
-    const std::uint64_t reachingLeftTiles =
-        runFilter ? leftTiles & m_lineCells.runReach() : leftTiles;
-    if (m_lineCells.uniqueTilesKnown() && !needAllMasks && runFilter) {
-        if (reachingLeftTiles != 0) {
-            appendLeftWinsByFirstCell(reachingLeftTiles, rulesOf, tilesOf, winlines);
-        }
-    } else if ((reachingLeftTiles | rightTiles | anywhereTiles) != 0) {
-        for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
-            std::uint64_t left = m_lineCells.leftAnchorMask(line) & reachingLeftTiles;
-            if (runFilter && left != 0) {
-                left &= m_lineCells.leftRunMask(line);
-            }
-            std::uint64_t candidates = left;
-            if (needAllMasks) {
-                candidates |= (m_lineCells.rightAnchorMask(line) & rightTiles) |
-                              (m_lineCells.tileMask(line) & anywhereTiles);
-            }
-            if (candidates == 0) {
-                continue;
-            }
-            const LineView cells = m_lineCells.line(line);
-            for (; candidates != 0; candidates &= candidates - 1) {
-                const int index = std::countr_zero(candidates);
-                const WinRuleByCountPerWinline* rule = rulesOf[index];
-                const SlotTile* tile = tilesOf[index];
-                if (((left >> index) & 1) != 0) {
-                    // A tile has one rule, so a left candidate is counted from the left only.
-                    const int count = countLeftToRight(tile, cells);
-                    if (count >= rule->minimumCount()) {
-                        rule->appendLineWinForCount(tile, line, count, winlines, m_lineCells,
-                                                    m_collected, m_winRecycler);
-                    }
-                    continue;
-                }
-                rule->appendLineWin(tile, line, winlines, m_lineCells, m_collected, m_winRecycler);
-            }
-        }
-    }
-    if (!m_collected.empty()) {
-        filterWinData(m_collected);
-    }
+    // first for the whole grid, then per line; the rest are counted exactly.
+    return candidates.runLength > 1 ? candidates.left & m_lineCells.runReach() : candidates.left;
 }
 
-void WinDetector::appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
-                                            const WinRuleByCountPerWinline* const* lineRules,
-                                            const SlotTile* const* tilesByIndex,
-                                            const Winlines& winlines) {
-    // A left-anchored tile that is not wild can only win on lines whose first cell holds it,
-    // so the lines are walked by first cell: most first cells hold no tile that reaches far
-    // enough, and all their lines are passed over at once. Each line is still looked at once,
-    // with its candidates in index order, so the collected wins sort into the same result.
-    const std::vector<int>& firstCells = m_lineCells.firstCells();
-    for (std::size_t group = 0; group < firstCells.size(); ++group) {
-        const int cell = firstCells[group];
-        const bool wildStart = m_lineCells.cellIsWild(cell);
-        if (!wildStart && (m_lineCells.cellBit(cell) & reachingLeftTiles) == 0) {
-            continue;
-        }
-        const auto [first, last] = m_lineCells.linesStartingAt(group);
-        for (const std::size_t* line = first; line != last; ++line) {
-            std::uint64_t candidates = wildStart
-                                           ? m_lineCells.leftAnchorMaskOf(*line) & reachingLeftTiles
-                                           : m_lineCells.cellBit(cell) & reachingLeftTiles;
-            if (candidates != 0) {
-                candidates &= m_lineCells.leftRunMask(*line);
-            }
-            if (candidates == 0) {
-                continue;
-            }
-            const LineView cells = m_lineCells.line(*line);
-            for (; candidates != 0; candidates &= candidates - 1) {
-                const int index = std::countr_zero(candidates);
-                const int count = countLeftToRight(tilesByIndex[index], cells);
-                if (count >= lineRules[index]->minimumCount()) {
-                    lineRules[index]->appendLineWinForCount(tilesByIndex[index], *line, count,
-                                                            winlines, m_lineCells, m_collected,
-                                                            m_winRecycler);
-                }
-            }
-        }
-    }
-}
-
-void WinDetector::setModeTiles(const std::vector<SlotTile>* tiles) {
-    m_lineCells.setModeTiles(tiles);
-    m_modeTablesReady = false;
-    m_modeLeftTiles = m_modeRightTiles = m_modeAnywhereTiles = m_modeOtherRuleTiles = 0;
-    if (tiles == nullptr || tiles->size() > tilemask::kMaxTiles) {
+template <typename TileAt>
+void WinDetector::collectLineWins(const WinCandidates& candidates, TileAt tileAt,
+                                  const Winlines& winlines) {
+    // Copied out: the appends below store through pointers the compiler cannot tell apart
+    // from the candidates.
+    const std::uint64_t leftTiles = reachingLeftTiles(candidates);
+    const std::uint64_t rightTiles = candidates.right;
+    const std::uint64_t anywhereTiles = candidates.anywhere;
+    const bool runFilter = candidates.runLength > 1;
+    const bool allMasks = candidates.needsAllMasks();
+    const WinRuleByCountPerWinline* const* lineRules = candidates.lineRules;
+    if ((leftTiles | rightTiles | anywhereTiles) == 0) {
         return;
     }
-    for (std::size_t i = 0; i < tiles->size(); ++i) {
-        const SlotTile& tile = (*tiles)[i];
-        if (tile.indexInMode != static_cast<int>(i)) {
-            return;
+    // Line by line over the few tiles each line can pay: the same wins as tile by tile, in
+    // an order the stable sort by winline turns into the same result.
+    for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
+        std::uint64_t left = m_lineCells.leftAnchorMask(line) & leftTiles;
+        if (runFilter && left != 0) {
+            left &= m_lineCells.leftRunMask(line);
         }
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        m_modeTilePointers[i] = &tile;
-        m_modeLineRules[i] = nullptr;
-        if (!tile.winRule) {
+        std::uint64_t onLine = left;
+        if (allMasks) {
+            onLine |= (m_lineCells.rightAnchorMask(line) & rightTiles) |
+                      (m_lineCells.tileMask(line) & anywhereTiles);
+        }
+        if (onLine == 0) {
             continue;
         }
-        const WinRuleByCountPerWinline* lineRule = tile.winRule->asLineRule();
-        m_modeLineRules[i] = lineRule;
-        if (lineRule == nullptr) {
-            m_modeOtherRuleTiles |= bit;
-            continue;
-        }
-        m_modeMinimumCounts[i] = lineRule->minimumCount();
-        switch (lineRule->getAlgorithm().anchor()) {
-            case IWinlineAlgorithm::eAnchor::Left:
-                m_modeLeftTiles |= bit;
-                break;
-            case IWinlineAlgorithm::eAnchor::Right:
-                m_modeRightTiles |= bit;
-                break;
-            case IWinlineAlgorithm::eAnchor::Anywhere:
-                m_modeAnywhereTiles |= bit;
-                break;
-            case IWinlineAlgorithm::eAnchor::Never:
-                break;
+        const LineView cells = m_lineCells.line(line);
+        for (; onLine != 0; onLine &= onLine - 1) {
+            const int index = std::countr_zero(onLine);
+            const WinRuleByCountPerWinline* rule = lineRules[index];
+            const SlotTile* tile = tileAt(index);
+            if (((left >> index) & 1) != 0) {
+                // A tile has one rule, so a left candidate is counted from the left only.
+                const int count = countLeftToRight(tile, cells);
+                if (count >= rule->minimumCount()) {
+                    rule->appendLineWinForCount(tile, line, count, winlines, m_lineCells,
+                                                m_collected, m_winRecycler);
+                }
+                continue;
+            }
+            rule->appendLineWin(tile, line, winlines, m_lineCells, m_collected, m_winRecycler);
         }
     }
-    m_modeTablesReady = true;
+}
+
+void WinDetector::setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled) {
+    m_lineCells.setModeTiles(tiles, compiled);
+    const bool usable = tiles != nullptr && compiled != nullptr && compiled->indexed &&
+                        compiled->tiles.size() == tiles->size();
+    m_modeTiles = usable ? tiles->data() : nullptr;
+    m_mode = usable ? compiled : nullptr;
 }
 
 void WinDetector::filterWinData(std::vector<WinData>& wins) {

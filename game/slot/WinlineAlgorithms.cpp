@@ -58,59 +58,54 @@ void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winline
     }
 }
 
-void LineCells::setModeTiles(const std::vector<SlotTile>* tiles) {
-    m_modeTiles = nullptr;
-    m_modeTileCount = 0;
-    if (tiles == nullptr || tiles->empty() || tiles->size() > tilemask::kMaxTiles) {
-        return;
-    }
-    m_modeWild = m_modeRubies = m_modeNoSubstitute = m_modeExpanding = m_modeSticky = 0;
-    for (std::size_t i = 0; i < tiles->size(); ++i) {
-        const SlotTile& tile = (*tiles)[i];
-        if (tile.indexInMode != static_cast<int>(i)) {
-            return;  // not laid out by the parser: the general scan only
-        }
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        const ExtraflagsContainer& flags = tile.extraFlags;
-        m_modeWild |= flags.wild ? bit : 0;
-        m_modeRubies |= flags.ruby ? bit : 0;
-        m_modeNoSubstitute |= flags.notSubstituteWild ? bit : 0;
-        m_modeExpanding |= flags.isExpanding() ? bit : 0;
-        m_modeSticky |= flags.sticky ? bit : 0;
-    }
-    m_modeTiles = tiles->data();
-    m_modeTileCount = tiles->size();
+void LineCells::setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled) {
+    const bool usable = tiles != nullptr && !tiles->empty() && compiled != nullptr &&
+                        compiled->indexed && compiled->tiles.size() == tiles->size();
+    m_modeTiles = usable ? tiles->data() : nullptr;
+    m_modeTileCount = usable ? tiles->size() : 0;
+    m_mode = usable ? compiled : nullptr;
 }
 
 bool LineCells::scanModeCells(const std::vector<const SlotTile*>& flat) {
     std::uint64_t* bits = m_cellBits.data();
     std::uint8_t* wild = m_cellWild.data();
+    // In locals: the byte stores below could alias any member.
+    const SlotTile* const modeTiles = m_modeTiles;
+    const std::uintptr_t modeBytes = m_modeTileCount * sizeof(SlotTile);
+    const std::uint64_t wildTiles = m_mode->wildTiles;
+    const SlotTile* const* cells = flat.data();
+    const std::size_t cellCount = flat.size();
     std::uint64_t seen = 0;
-    for (std::size_t cell = 0; cell < flat.size(); ++cell) {
-        const SlotTile* tile = flat[cell];
+    for (std::size_t cell = 0; cell < cellCount; ++cell) {
+        const SlotTile* tile = cells[cell];
         if (tile == nullptr) {
             bits[cell] = 0;
             wild[cell] = 0;
             continue;
         }
-        const auto index = static_cast<std::size_t>(tile->indexInMode);
-        if (index >= m_modeTileCount || tile != m_modeTiles + index) {
+        // One of the mode's tiles exactly when it lies in their vector; there its index is
+        // its place (the compiled table is only used when every tile sits at its index).
+        const std::uintptr_t offset =
+            reinterpret_cast<std::uintptr_t>(tile) - reinterpret_cast<std::uintptr_t>(modeTiles);
+        if (offset >= modeBytes) {
             return false;
         }
+        const auto index = static_cast<std::size_t>(tile->indexInMode);
         const std::uint64_t bit = std::uint64_t{1} << index;
         bits[cell] = bit;
-        wild[cell] = (m_modeWild & bit) != 0;
+        wild[cell] = (wildTiles & bit) != 0;
         seen |= bit;
     }
     // One index per tile, every tile of the mode: the flags come from the mode's tables.
     m_allTilesMasked = true;
     m_indexClash = false;
     m_scannedModeTiles = true;
-    m_hasRubies = (seen & m_modeRubies) != 0;
-    m_hasExpandingTiles = (seen & m_modeExpanding) != 0;
-    m_hasStickyTiles = (seen & m_modeSticky) != 0;
-    m_uniqueMask = seen & ~m_modeRubies;
-    m_noSubstituteMask = seen & m_modeNoSubstitute & ~m_modeRubies;
+    const CompiledMode& mode = *m_mode;
+    m_hasRubies = (seen & mode.rubyTiles) != 0;
+    m_hasExpandingTiles = (seen & mode.expandingTiles) != 0;
+    m_hasStickyTiles = (seen & mode.stickyTiles) != 0;
+    m_uniqueMask = seen & ~mode.rubyTiles;
+    m_noSubstituteMask = seen & mode.noSubstituteTiles & ~mode.rubyTiles;
     return true;
 }
 
@@ -184,8 +179,11 @@ void LineCells::appendUniqueTiles(std::vector<const SlotTile*>& out) const {
     }
 }
 
-void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
-                               int runLength, bool leftMasks) {
+void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines,
+                               const LineMaskRequest& request) {
+    const bool allMasks = request.allMasks;
+    const int runLength = request.runLength;
+    const bool leftMasks = request.leftMasks;
     if (m_gatherLines != &winlines || m_gatherShapeId != grid.shapeId()) {
         buildGatherIndices(grid, winlines);
     }

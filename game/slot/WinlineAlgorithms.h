@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/slot/CompiledMode.h"
 #include "game/slot/LevelData.h"
 #include "game/slot/SlotGrid.h"
 #include "game/slot/TileMask.h"
@@ -24,6 +25,13 @@ struct LineView {
     const SlotTile* operator[](int reel) const { return flat[gather[reel]]; }
 };
 
+// Which per-line masks an evaluation needs (see LineCells::buildLineMasks).
+struct LineMaskRequest {
+    bool allMasks = true;   // also the right-end masks and the masks of all tiles on a line
+    int runLength = 0;      // > 1: also runReach() and leftRunMask() for runs that long
+    bool leftMasks = true;  // the left-end masks (false: callers use leftAnchorMaskOf)
+};
+
 // Per-evaluation view of a grid's winlines: where each line's cells are, and which tiles
 // each line can pay at all, as masks of tile indices.
 class LineCells {
@@ -32,22 +40,21 @@ public:
     // line and of the right-end runs, which only some algorithms need.
     void build(const SlotGrid& grid, const Winlines& winlines, bool allMasks = true) {
         scanCells(grid);
-        buildLineMasks(grid, winlines, allMasks);
+        buildLineMasks(grid, winlines, LineMaskRequest{allMasks, 0, true});
     }
     // One pass over the grid's cells: each cell's tile bit and wild flag, and the distinct
     // tiles, the rubies and the tiles wilds may not stand in for among them.
     void scanCells(const SlotGrid& grid);
-    // The current mode's tiles, laid out by the parser (each at its index). A grid holding
-    // only those takes their flags from tables built here once per mode change. Null: none.
-    void setModeTiles(const std::vector<SlotTile>* tiles);
+    // The current mode's tiles and their compiled table: a grid holding only those tiles takes
+    // their flags from the table's masks. Null (or a table that is not indexed): none.
+    void setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled);
     // The last scan found only tiles of the mode tiles (then in index order, pointer order).
     bool scannedModeTiles() const { return m_scannedModeTiles; }
-    // The per-line masks over the scanned cells. With `runLength` k > 1 it also prepares
-    // runReach() and leftRunMask() for runs of k cells from the left.
-    // Without `leftMasks` (only with `allMasks` false) the left masks are left out; callers
-    // then ask leftAnchorMaskOf for the lines they need.
-    void buildLineMasks(const SlotGrid& grid, const Winlines& winlines, bool allMasks,
-                        int runLength = 0, bool leftMasks = true);
+    // The per-line masks over the scanned cells that `request` names. With a run length k > 1
+    // it also prepares runReach() and leftRunMask() for runs of k cells from the left.
+    // Without left masks (only asked for without all masks) callers ask leftAnchorMaskOf.
+    void buildLineMasks(const SlotGrid& grid, const Winlines& winlines,
+                        const LineMaskRequest& request);
 
     std::size_t lineCount() const { return m_lengths.size(); }
     LineView line(std::size_t line) const {
@@ -113,11 +120,7 @@ private:
     bool m_scannedModeTiles = false;
     const SlotTile* m_modeTiles = nullptr;
     std::size_t m_modeTileCount = 0;
-    std::uint64_t m_modeWild = 0;
-    std::uint64_t m_modeRubies = 0;
-    std::uint64_t m_modeNoSubstitute = 0;
-    std::uint64_t m_modeExpanding = 0;
-    std::uint64_t m_modeSticky = 0;
+    const CompiledMode* m_mode = nullptr;  // with m_modeTiles
     bool m_hasExpandingTiles = false;
     bool m_hasStickyTiles = false;
     std::uint64_t m_uniqueMask = 0;        // non-ruby tiles on the grid

@@ -91,7 +91,7 @@ TEST(ReplayCommand, ShowsThePaidSpinTheGamePlaysWithThatSeedCountingPaidSpinsOnl
         EXPECT_EQ(round, index == trigger) << run.out;
     }
     CommandRun round = replay({"--level", kLevel0, "--seed", std::to_string(seed), "--spin",
-                        std::to_string(trigger + 1), "--bet", "10"});
+                               std::to_string(trigger + 1), "--bet", "10"});
     EXPECT_NE(round.out.find("mode started: FreeSpin with 10 free spins"), std::string::npos);
     EXPECT_NE(round.out.find("free spin 10 of spin"), std::string::npos);
     EXPECT_NE(round.out.find("mode ended: FreeSpin"), std::string::npos);
@@ -99,12 +99,12 @@ TEST(ReplayCommand, ShowsThePaidSpinTheGamePlaysWithThatSeedCountingPaidSpinsOnl
 
 TEST(ReplayCommand, TheBetComesFromTheLadderOfTheSettings) {
     const std::string settings = std::string(SLOTS_SOURCE_DIR) + "/content/data/GameSettings.json";
-    CommandRun run = replay({"--level", kLevel0, "--seed", "1", "--spin", "1", "--settings", settings,
-                      "--bet-index", "0"});
+    CommandRun run = replay({"--level", kLevel0, "--seed", "1", "--spin", "1", "--settings",
+                             settings, "--bet-index", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(", bet "), std::string::npos);
-    CommandRun beyond = replay({"--level", kLevel0, "--seed", "1", "--spin", "1", "--settings", settings,
-                         "--bet-index", "99999"});
+    CommandRun beyond = replay({"--level", kLevel0, "--seed", "1", "--spin", "1", "--settings",
+                                settings, "--bet-index", "99999"});
     EXPECT_EQ(beyond.status, 2);
     EXPECT_NE(beyond.err.find("is not one of the"), std::string::npos) << beyond.err;
 }
@@ -126,7 +126,8 @@ TEST(ReplayCommand, BadCommandLinesExitWithTwoAndOneLine) {
         EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
-    CommandRun missing = replay({"--level", "/nonexistent", "--seed", "1", "--spin", "1", "--bet", "5"});
+    CommandRun missing =
+        replay({"--level", "/nonexistent", "--seed", "1", "--spin", "1", "--bet", "5"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("/nonexistent/LevelConfig.json"), std::string::npos);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/files/FileUtils.h"
+#include "engine/platform/InputMapper.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Image.h"
 #include "engine/render/sdl2/OffscreenRenderer.h"
@@ -21,7 +24,7 @@
 // A phone-sized game screen for the HUD and popup tests: the game's design resolution over a
 // 1280x720 frame, the packaged layouts and generated pictures on the search paths, a running
 // scene with its popup layer, and touches and keys sent the way the platform sends them (frame
-// pixels, y down, through the Director).
+// pixels, y down: mouse events through the platform's input mapper, as from the window).
 class GameScreen {
 public:
     static constexpr float FRAME = 1.0f / 60.0f;
@@ -55,12 +58,8 @@ public:
         return engine::Vec2((design.x - origin.x) * director.getScaleX(),
                             FRAME_HEIGHT - (design.y - origin.y) * director.getScaleY());
     }
-    void press(const engine::Vec2& world, int id = 0) {
-        director.handleTouchBegan(id, toFrame(world));
-    }
-    void release(const engine::Vec2& world, int id = 0) {
-        director.handleTouchEnded(id, toFrame(world));
-    }
+    void press(const engine::Vec2& world) { mouseButton(SDL_MOUSEBUTTONDOWN, world); }
+    void release(const engine::Vec2& world) { mouseButton(SDL_MOUSEBUTTONUP, world); }
     void tap(const engine::Vec2& world) {
         press(world);
         release(world);
@@ -72,8 +71,21 @@ public:
     }
     void tapNode(const engine::Node* node) { tap(centreOf(node)); }
     void backKey() {
-        director.handleKeyPressed(engine::KeyCode::Back);
-        director.handleKeyReleased(engine::KeyCode::Back);
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.keysym.sym = SDLK_ESCAPE;
+            input.handleEvent(event, director);
+        }
+    }
+    void mouseButton(Uint32 type, const engine::Vec2& world) {
+        const engine::Vec2 at = toFrame(world);
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = static_cast<int>(std::lround(at.x));
+        event.button.y = static_cast<int>(std::lround(at.y));
+        input.handleEvent(event, director);
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -111,6 +123,7 @@ public:
     }
 
     engine::Director director;
+    engine::InputMapper input;
     engine::RefPtr<engine::Scene> scene;
     engine::Node* popupLayer = nullptr;
     std::vector<std::unique_ptr<int>> counters;

@@ -35,6 +35,8 @@ TEST_F(HiddenSelectionTest, OpeningAChestPassesItsNumberOnceAndTheScreenGoes) {
     ASSERT_NE(selection, nullptr);
     engine::RefPtr<HiddenSelection> keep(selection);
     screen.seconds(1.0f);  // appeared, now looping
+    std::string error;
+    EXPECT_TRUE(engine::saveImagePng(screen.draw(), "hidden_selection.png", &error)) << error;
 
     std::multiset<int> offered(selection->getValues().begin(), selection->getValues().end());
     EXPECT_EQ(offered, (std::multiset<int>{5, 10, 15, 20, 1000}));
@@ -51,6 +53,9 @@ TEST_F(HiddenSelectionTest, OpeningAChestPassesItsNumberOnceAndTheScreenGoes) {
     EXPECT_TRUE(opening->isVisible());
     EXPECT_EQ(opening->getChildByName<engine::Text>("txtNumFreeSpins")->getString(), "1,000");
     EXPECT_EQ(opening->getChildByName<engine::Text>("txtNumFreeSpinsStroke")->getString(), "1,000");
+
+    screen.seconds(0.4f);
+    EXPECT_TRUE(engine::saveImagePng(screen.draw(), "hidden_selection_open.png", &error)) << error;
 
     // Another chest during the opening changes nothing.
     screen.tapNode(selection->getChestButton((chest + 1) % 5));

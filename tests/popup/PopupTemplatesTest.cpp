@@ -189,6 +189,8 @@ TEST_F(PopupTemplatesTest, TheExcitingPopupTakesThePictureAndAnswersLikeTheStand
     EXPECT_FLOAT_EQ(single->getTitlePicture()->getScaleY(), 0.75f);
     single->setDelegate(&receiver);
     screen.popupLayer->addChild(single);
+    std::string error;
+    EXPECT_TRUE(engine::saveImagePng(screen.draw(), "exciting_popup.png", &error)) << error;
     const float before = single->getShine()->getRotation();
     screen.seconds(0.4f);
     EXPECT_NEAR(single->getShine()->getRotation() - before, 20.0f, 0.5f) << "10 degrees / 0.2 s";
@@ -249,7 +251,12 @@ TEST_F(PopupTemplatesTest, GameModePopupsPlayOnceThenCloseAndCallBackOnce) {
             screen.director.getEventDispatcher().addTouchListener(below, 0);
         screen.tap(engine::Vec2(40, 40));
         EXPECT_EQ(touchesBelow, 0) << "a shown template takes every touch";
-        screen.frames(TemplatePopup::LAST_FRAME - 2);
+        screen.frames(50);
+        std::string error;
+        EXPECT_TRUE(
+            engine::saveImagePng(screen.draw(), popup->getRootNode()->getName() + ".png", &error))
+            << error;
+        screen.frames(TemplatePopup::LAST_FRAME - 52);
         EXPECT_EQ(closed, 0);
         EXPECT_NE(popup->getParent(), nullptr);
         screen.frames(4);
@@ -289,6 +296,15 @@ TEST_F(PopupTemplatesTest, TheLimitedTimeOfferTellsWhichButtonEndedIt) {
         EXPECT_EQ(heard, std::vector<LimitedTimePopupButtonType>{expected});
         EXPECT_EQ(popup->getParent(), nullptr);
     }
+    // The back key is its close button.
+    std::vector<LimitedTimePopupButtonType> heard;
+    engine::RefPtr<GameModeLimitedTimePopup> offer = TemplatePopup::createLimitedTimePopup(
+        "L", "D", "1", "B", [&heard](LimitedTimePopupButtonType type) { heard.push_back(type); });
+    screen.popupLayer->addChild(offer);
+    screen.backKey();
+    EXPECT_EQ(heard, std::vector<LimitedTimePopupButtonType>{LimitedTimePopupButtonType::Close});
+    EXPECT_EQ(offer->getParent(), nullptr);
+
     // Without a callback a press still closes it.
     engine::RefPtr<GameModeLimitedTimePopup> bare =
         TemplatePopup::createLimitedTimePopup("L", "D", "1", "B", nullptr);

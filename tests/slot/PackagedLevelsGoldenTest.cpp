@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/events/EventDispatcher.h"
@@ -121,15 +122,12 @@ void mixSpinResults(RunHash& hash, const Spinner& spinner, const RecordingOutcom
 // Runs a packaged machine the way the game scene does (tension on, reels normalised after
 // every spin, a teaser draw for the scrolling reels, modes followed) and hashes everything a
 // spin leaves behind: strips, offsets, grids, wins, expansions, stickies, rubies, triggers.
-std::uint64_t hashGameRun(const std::string& levelDir, std::uint32_t seed, int spins) {
-    TestLevel level(
-        slottest::readFile(std::string(SLOTS_SOURCE_DIR) + "/" + levelDir + "/LevelConfig.json"));
-    EXPECT_TRUE(level.loaded) << level.errors;
+std::uint64_t hashRun(const LevelData& level, std::uint32_t seed, int spins) {
     engine::EventDispatcher dispatcher;
     RecordingOutcomeStorage outcome;
     GameModeManager modes{dispatcher};
     Spinner spinner{modes, outcome};
-    modes.setLevelData(&level.data());
+    modes.setLevelData(&level);
     spinner.setTeaserStripMultiplier(2.5);
     spinner.getTensionDetector().setTensionSequenceEnabled(true);
     RandomNumberGenerator::seed(seed);
@@ -151,6 +149,17 @@ std::uint64_t hashGameRun(const std::string& levelDir, std::uint32_t seed, int s
     return hash.value();
 }
 
+std::unique_ptr<TestLevel> loadPackaged(const std::string& levelDir) {
+    auto level = std::make_unique<TestLevel>(
+        slottest::readFile(std::string(SLOTS_SOURCE_DIR) + "/" + levelDir + "/LevelConfig.json"));
+    EXPECT_TRUE(level->loaded) << level->errors;
+    return level;
+}
+
+std::uint64_t hashGameRun(const std::string& levelDir, std::uint32_t seed, int spins) {
+    return hashRun(loadPackaged(levelDir)->data(), seed, spins);
+}
+
 struct GoldenRun {
     const char* levelDir;
     std::uint64_t hash;
@@ -163,6 +172,19 @@ class PackagedLevelGolden : public testing::TestWithParam<GoldenRun> {};
 TEST_P(PackagedLevelGolden, TwentyThousandGameSpinsHashToTheCommittedValue) {
     EXPECT_EQ(hashGameRun(GetParam().levelDir, 20261224, 20000), GetParam().hash)
         << GetParam().levelDir;
+}
+
+// The spin path reads each mode's compiled table: a copy of the definition that outlives the
+// loaded one, and a definition built without tables (compiled by the mode manager), must
+// play exactly the same game.
+TEST_P(PackagedLevelGolden, ACopiedOrUncompiledDefinitionPlaysTheSameGame) {
+    std::unique_ptr<TestLevel> loaded = loadPackaged(GetParam().levelDir);
+    const LevelData copy = loaded->data();
+    LevelData uncompiled = loaded->data();
+    uncompiled.compiledModes.clear();
+    loaded.reset();
+    EXPECT_EQ(hashRun(copy, 20261224, 20000), GetParam().hash) << "copy";
+    EXPECT_EQ(hashRun(uncompiled, 20261224, 20000), GetParam().hash) << "without tables";
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, PackagedLevelGolden,

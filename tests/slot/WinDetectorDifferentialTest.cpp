@@ -52,7 +52,8 @@ void expectDetectorMatchesPlainEvaluation(const std::vector<std::string>& names,
     // The spinner also hands the detector the mode's tiles, which takes other paths.
     WinDetector withModeTiles(outcome);
     withModeTiles.setWinlines(&winlines);
-    withModeTiles.setModeTiles(&level.data().tiles.at(GameMode::Default));
+    withModeTiles.setModeTiles(&level.data().tiles.at(GameMode::Default),
+                               &level.data().compiledModes.at(GameMode::Default));
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pick(0, names.size() - 1);
     int gridsWithWins = 0;

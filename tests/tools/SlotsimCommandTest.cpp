@@ -53,7 +53,10 @@ TEST(SlotsimValidate, EveryPackagedLevelIsSound) {
     std::vector<std::string> args = {"validate"};
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(SLOTS_SOURCE_DIR) + "/content/levels")) {
-        args.push_back(entry.path().string());
+        // The folder also holds its README.
+        if (entry.is_directory()) {
+            args.push_back(entry.path().string());
+        }
     }
     ASSERT_GE(args.size(), 5u);
     CommandRun run = slotsim(args);

@@ -633,13 +633,13 @@ std::vector<UiPicture> uiPictures() {
     add("hidden_selection_bg.png", 2048, 1152, [](Painter& p, double w, double h) {
         backdrop(p, w, h, hex(0x1f5f7a), hex(0x06121f), false);
     });
-    add("pay_table_line_orange.png", 100, 100,
+    add("pay_table_line_orange.png", 36, 36,
         [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xff9a1f)); });
-    add("pay_table_line_green.png", 100, 100,
+    add("pay_table_line_green.png", 36, 36,
         [](Painter& p, double w, double h) { payCell(p, w, h, hex(0x2fbf4a)); });
-    add("pay_table_line_red.png", 100, 100,
+    add("pay_table_line_red.png", 36, 36,
         [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xe0283c)); });
-    add("pay_table_line_white.png", 100, 100,
+    add("pay_table_line_white.png", 36, 36,
         [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xf4f4f4)); });
     add("special_offer.png", 360, 140, [](Painter& p, double w, double h) {
         button(p, w, h, hex(0xff2f6a), ButtonState::Normal, "SPECIAL OFFER");

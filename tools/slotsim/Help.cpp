@@ -1,6 +1,7 @@
 #include "tools/slotsim/Help.h"
 
 #include "tools/slotsim/DemoCommand.h"
+#include "tools/slotsim/ExactCommand.h"
 #include "tools/slotsim/ReplayCommand.h"
 #include "tools/slotsim/SimulateCommand.h"
 #include "tools/slotsim/ValidateCommand.h"
@@ -26,6 +27,11 @@ Usage:
 
   slotsim simulate --level DIR --settings FILE [options]
       Measures the machine's return to player over many spins (see below).
+
+  slotsim exact --level DIR --settings FILE [--bet B]
+      The return to player worked out without sampling where the machine allows it, split
+      into base lines, scatter, free spins and bonus games, with the pay table's rows; the
+      parts it cannot work out are named and measured (slotsim exact --help).
 
   slotsim replay --level DIR --seed S --spin K [--bet B | --settings FILE [--bet-index I]]
       Prints paid spin K (from 1) of the game's run seeded with S, as the game's headless
@@ -59,6 +65,9 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     if (command == "demo") {
         return runDemo(rest, out, err);
+    }
+    if (command == "exact") {
+        return runExact(rest, out, err);
     }
     if (command == "replay") {
         return runReplay(rest, out, err);

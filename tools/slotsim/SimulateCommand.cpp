@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <sstream>
+#include <streambuf>
 #include <thread>
 
 #include "game/bonus/BonusGamesManager.h"
@@ -17,6 +19,8 @@
 #include "game/slot/LevelManager.h"
 #include "tools/slotsim/CommandLine.h"
 #include "tools/slotsim/LevelFolder.h"
+#include "tools/slotsim/MpiRun.h"
+#include "tools/slotsim/ParSheet.h"
 
 namespace slotsim {
 
@@ -54,6 +58,11 @@ from DIR when it has them) are played to the end of the paid spin that started t
   --json FILE         write a machine-readable summary: rtp with its 95% confidence
                       interval, hit frequency, spins, bets, wins, triggers and per-mode figures
   --plot FILE.svg     draw the distribution of win per bet (log scale) and the running RTP
+  --par FILE.json     write a PAR sheet: FILE.json and a readable FILE.html beside it with
+                      the return by feature and per pay-table row, the hit frequencies, the
+                      free-spin rounds, the bonus games, the win sizes, the volatility and the
+                      return's intervals, the exact figures beside them where the machine
+                      allows (see slotsim exact), and the plot (not with --runs-to-zero)
   --bonus-fallback    play the built-in prizes when a bonus prize file of the level cannot
                       be used (without it, such a file stops the run)
   --help              this text
@@ -82,17 +91,18 @@ struct SimulateOptions {
     std::string reportPath;
     std::string jsonPath;
     std::string plotPath;
+    std::string parPath;
     bool help = false;
 };
 
 // Errors are one line, prefixed with the command.
 std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args,
                                             std::string& error) {
-    ParsedArguments parsed =
-        parseArguments(args,
-                       {"--level", "--settings", "--spins", "--bet", "--runs-to-zero", "--seed",
-                        "--threads", "--chunk", "--precision", "--report", "--json", "--plot"},
-                       {"--auto-max-bet", "--bonus-fallback", "--help", "-h"});
+    ParsedArguments parsed = parseArguments(
+        args,
+        {"--level", "--settings", "--spins", "--bet", "--runs-to-zero", "--seed", "--threads",
+         "--chunk", "--precision", "--report", "--json", "--plot", "--par"},
+        {"--auto-max-bet", "--bonus-fallback", "--help", "-h"});
     if (!parsed.error.empty()) {
         error = parsed.error;
         return std::nullopt;
@@ -128,6 +138,8 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
             options.reportPath = value;
         } else if (name == "--json") {
             options.jsonPath = value;
+        } else if (name == "--par") {
+            options.parPath = value;
         } else if (name == "--plot") {
             if (value.size() < 4 || value.compare(value.size() - 4, 4, ".svg") != 0) {
                 error =
@@ -178,6 +190,10 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
         error = "--bet and --auto-max-bet exclude each other; give one";
         return std::nullopt;
     }
+    if (!options.parPath.empty() && options.runsToZero.value_or(0) > 0) {
+        error = "--par describes one long run; it cannot be combined with --runs-to-zero";
+        return std::nullopt;
+    }
     if (options.levelDir.empty() || options.settingsPath.empty()) {
         error =
             options.levelDir.empty() ? "--level DIR is required" : "--settings FILE is required";
@@ -204,7 +220,10 @@ std::string outputConflict(const SimulateOptions& options, const std::string& le
     const std::vector<std::pair<std::string, std::string>> outputs = {
         {"--report", options.reportPath},
         {"--json", options.jsonPath},
-        {"--plot", options.plotPath}};
+        {"--plot", options.plotPath},
+        {"--par", options.parPath.empty() ? std::string() : parSheetPaths(options.parPath).first},
+        {"--par (its HTML form)",
+         options.parPath.empty() ? std::string() : parSheetPaths(options.parPath).second}};
     const std::string levelDir = options.levelDir + "/";
     const std::vector<std::pair<std::string, std::string>> inputs = {
         {"the level file", levelPath},
@@ -279,14 +298,30 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     return runSimulate(args, out, err, ::isatty(STDERR_FILENO) == 1);
 }
 
-int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                bool showProgress) {
+namespace {
+
+// Everything a run needs, read and checked before anything is played.
+struct PreparedRun {
+    SimulateOptions options;
+    std::unique_ptr<GameSettingsManager> settings;
+    LevelManager levels;
+    std::string settingsText;
+    std::string levelText;
+    SimulationRequest request;
+};
+
+// Reads and checks the options and files: -1 when the run can go on, else the exit status
+// (0 after --help), with the reason on `err`.
+int prepareRun(const std::vector<std::string>& args, std::uint32_t randomSeed, std::ostream& out,
+               std::ostream& err, PreparedRun& run) {
     std::string error;
-    auto options = parseOptions(args, error);
-    if (!options) {
+    auto parsed = parseOptions(args, error);
+    if (!parsed) {
         err << "slotsim simulate: " << error << " (see slotsim simulate --help)\n";
         return 2;
     }
+    run.options = *parsed;
+    const SimulateOptions* options = &run.options;
     if (options->help) {
         out << kSimulateHelpText;
         return 0;
@@ -298,7 +333,9 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         err << "slotsim simulate: " << readError << "\n";
         return 2;
     }
-    GameSettingsManager settings(GameSettingsData{}, SimulationSettings{});
+    run.settingsText = *settingsText;
+    run.settings = std::make_unique<GameSettingsManager>(GameSettingsData{}, SimulationSettings{});
+    GameSettingsManager& settings = *run.settings;
     engine::json::ConfigReport settingsReport(options->settingsPath);
     if (!settings.loadFromText(*settingsText, settingsReport)) {
         err << "slotsim simulate: " << firstProblem(settingsReport) << "\n";
@@ -315,8 +352,9 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         err << "slotsim simulate: " << readError << "\n";
         return 2;
     }
+    run.levelText = *levelText;
     engine::json::ConfigReport levelReport(levelPath);
-    LevelManager levels;
+    LevelManager& levels = run.levels;
     if (!levels.load(*levelText, 0, levelReport)) {
         err << "slotsim simulate: " << firstProblem(levelReport)
             << "; slotsim validate lists every problem\n";
@@ -340,7 +378,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     }
 
     const SimulationSettings& defaults = settings.getSimulationSettings();
-    SimulationRequest request;
+    SimulationRequest& request = run.request;
     request.level = &level;
     request.settings = &settings;
     request.magiLairData = bonusGames.getMagiLairData(0);
@@ -349,7 +387,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     request.autoMaxBet = options->autoMaxBet || (!options->bet && defaults.isAutoMaxBetOn);
     request.bet = options->bet.value_or(defaults.simulationBetAmount);
     request.runsToZero = options->runsToZero.value_or(defaults.runsTo0CoinsCount);
-    request.seed = options->seed.value_or(std::random_device{}());
+    request.seed = options->seed.value_or(randomSeed);
     const unsigned int cores = std::max(1u, std::thread::hardware_concurrency());
     request.threads = std::min(options->threads > 0 ? options->threads : static_cast<int>(cores),
                                SimulationRequest::MAX_THREADS);
@@ -370,13 +408,135 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
             << " exceed the range of the coin totals; play fewer spins or a smaller bet\n";
         return 2;
     }
-    err << "slotsim simulate: level " << options->levelDir << ", seed " << request.seed << ", "
-        << request.threads << " thread" << (request.threads == 1 ? "" : "s") << "\n";
+    return -1;
+}
+
+// What the processes of one run must agree on before they play: the same files, bonus tables
+// and options that shape the figures.
+std::uint64_t hashOfInputs(const PreparedRun& run) {
+    const SimulationRequest& r = run.request;
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    hash = inputHash(hash, run.levelText);
+    hash = inputHash(hash, run.settingsText);
+    std::string figures;
+    for (const auto& stage : r.magiLairData) {
+        for (int value : stage) {
+            figures += std::to_string(value) + ",";
+        }
+        figures += ";";
+    }
+    for (float value : r.pickAnObjectData) {
+        figures += std::to_string(value) + ",";
+    }
+    figures += "|" + std::to_string(r.paidSpins) + "|" + std::to_string(r.bet) + "|" +
+               std::to_string(r.autoMaxBet) + "|" + std::to_string(r.runsToZero) + "|" +
+               std::to_string(r.seed) + "|" + std::to_string(r.chunkSpins) + "|" +
+               std::to_string(r.precision) + "|" + std::to_string(r.maxSpinsPerRound);
+    return inputHash(hash, figures);
+}
+
+// Streams nothing: what the ranks above 0 would print.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+}  // namespace
+
+int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                bool showProgress) {
+    std::unique_ptr<MpiSession> mpi;
+    if (launchedByMpiLauncher()) {
+        std::string error;
+        mpi = MpiSession::start(error);
+        if (!mpi) {
+            err << "slotsim simulate: " << error << "\n";
+            return 2;
+        }
+    }
+    const bool lead = !mpi || mpi->rank() == 0;
+    NullBuffer nothing;
+    std::ostream quiet(&nothing);
+    // Only rank 0 speaks; the others report only what fails on them alone.
+    std::ostream& leadOut = lead ? out : quiet;
+    std::ostream& leadErr = lead ? err : quiet;
+
+    std::uint32_t randomSeed = std::random_device{}();
+    if (mpi) {
+        randomSeed = mpi->agreeOnSeed(randomSeed);
+    }
+    PreparedRun prepared;
+    std::ostringstream problems;
+    int status = prepareRun(args, randomSeed, leadOut, problems, prepared);
+    if (mpi) {
+        // A rank that cannot read its files must not leave the others waiting for it.
+        const int agreed = mpi->agreeOnStatus(status);
+        if (agreed != -1) {
+            if (lead) {
+                err << problems.str();
+            } else if (status != -1 && !problems.str().empty()) {
+                err << "rank " << mpi->rank() << ": " << problems.str();
+            }
+            return agreed;
+        }
+    } else if (status != -1) {
+        err << problems.str();
+        return status;
+    }
+    leadErr << problems.str();  // warnings
+
+    const SimulateOptions* options = &prepared.options;
+    SimulationRequest& request = prepared.request;
+    const GameSettingsManager& settings = *prepared.settings;
+    const LevelData& level = prepared.levels.getLevelData(0);
+    int ranks = 1;
+    if (mpi) {
+        ranks = mpi->size();
+        const std::string differ = mpi->compareInputs(hashOfInputs(prepared));
+        if (!differ.empty()) {
+            leadErr << "slotsim simulate: " << differ << "\n";
+            return 2;
+        }
+        const long long chunks = (request.paidSpins + request.chunkSpins - 1) /
+                                 std::max<long long>(request.chunkSpins, 1);
+        std::string refused;
+        if (ranks > 1 &&
+            (request.runsToZero > 0 || request.autoMaxBet || request.precision > 0.0)) {
+            refused =
+                "over several processes slotsim plays fixed-bet runs only (no "
+                "--runs-to-zero, --auto-max-bet or --precision)";
+        } else if (ranks > chunks) {
+            refused = std::to_string(ranks) + " ranks for " + std::to_string(chunks) + " chunk" +
+                      (chunks == 1 ? "" : "s") +
+                      ": give fewer ranks, more --spins or a smaller --chunk";
+        }
+        if (!refused.empty()) {
+            leadErr << "slotsim simulate: " << refused << "\n";
+            return 2;
+        }
+        request.rank = mpi->rank();
+        request.ranks = ranks;
+        request.transport = &mpi->transport();
+    }
+    leadErr << "slotsim simulate: level " << options->levelDir << ", seed " << request.seed << ", "
+            << request.threads << " thread" << (request.threads == 1 ? "" : "s");
+    if (ranks > 1) {
+        leadErr << " on each of " << ranks << " ranks";
+    }
+    leadErr << "\n";
 
     SimulationResult result;
     {
-        ProgressLine progress(err, showProgress);
+        ProgressLine progress(err, showProgress && lead);
         result = runSimulation(request, [&](const SimulationProgress& p) { progress.show(p); });
+    }
+    if (!result.failure.empty()) {
+        err << "slotsim simulate: " << (lead ? "" : "rank " + std::to_string(request.rank) + ": ")
+            << result.failure << "; the run is incomplete and no report is given\n";
+        return 1;
+    }
+    if (!lead) {
+        return 0;  // rank 0 reports the whole run
     }
     for (const std::string& warning : result.warnings) {
         err << "slotsim simulate: warning: " << warning << "\n";
@@ -404,7 +564,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
             << (result.precisionReached ? "" : "; the spin limit came first") << "\n";
     }
 
-    int status = 0;
+    status = 0;
     auto write = [&](const std::string& path, const std::string& text) {
         std::string writeError;
         if (!path.empty() && !writeFileAtomically(path, text, writeError)) {
@@ -414,14 +574,23 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     };
     write(options->reportPath, reportText);
     if (!options->jsonPath.empty()) {
-        SimulationSummaryContext context{options->levelDir,  request.seed, result.threads,
-                                         request.chunkSpins, request.bet,  request.autoMaxBet};
+        SimulationSummaryContext context{
+            options->levelDir, request.seed,       result.threads, request.chunkSpins,
+            request.bet,       request.autoMaxBet, ranks};
         write(options->jsonPath, simulationSummaryJson(result, context));
     }
+    const std::string plotTitle =
+        "slotsim " + options->levelDir + ", seed " + std::to_string(request.seed);
     if (!options->plotPath.empty()) {
-        write(options->plotPath,
-              simulationPlotSvg(result, "slotsim " + options->levelDir + ", seed " +
-                                            std::to_string(request.seed)));
+        write(options->plotPath, simulationPlotSvg(result, plotTitle));
+    }
+    if (!options->parPath.empty()) {
+        const ParSheet sheet =
+            buildParSheet(result, level, computeExactMachine(level), options->levelDir,
+                          request.seed, request.autoMaxBet ? 0 : request.bet);
+        const auto [jsonPath, htmlPath] = parSheetPaths(options->parPath);
+        write(jsonPath, parSheetJson(sheet));
+        write(htmlPath, parSheetHtml(sheet, simulationPlotSvg(result, plotTitle)));
     }
     return status;
 }

@@ -113,6 +113,19 @@ TEST_F(LevelAssetsTest, TeaserStripOfOneIsKeptAsOne) {
     EXPECT_FLOAT_EQ(data().teaserStrip, 1.0f);
 }
 
+TEST_F(LevelAssetsTest, PartialOrFallingBigWinThresholdsAreToldButKept) {
+    ASSERT_TRUE(load(R"({"TileViews": [], "BigWinData": {"BigWin": 30, "MegaWin": 20}})"))
+        << report.toString();
+    ASSERT_EQ(data().bigWinData.size(), 2u);
+    EXPECT_EQ(data().bigWinData[1], std::make_pair(BigWinType::MegaWin, 20.0f));
+    const std::string warnings = report.toString();
+    EXPECT_NE(warnings.find("BigWinData.MegaWin: threshold 20 is below"), std::string::npos)
+        << warnings;
+    EXPECT_NE(warnings.find("BigWinData: a level that shows celebrations gives all three"),
+              std::string::npos)
+        << warnings;
+}
+
 TEST_F(LevelAssetsTest, SpinMusicReadsEachOptionalKey) {
     ASSERT_TRUE(load(R"({"TileViews": [], "Sounds": [{"FreeSpin": {"reel_spin":
         {"continuation": "restart", "sequence": "in_order", "residual": 0}}}]})"))

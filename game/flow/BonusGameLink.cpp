@@ -1,0 +1,95 @@
+#include "game/flow/BonusGameLink.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "game/app/TextUtils.h"
+#include "game/app/ViewManager.h"
+#include "game/bonus/BonusGamePickAnObjectSimulator.h"
+#include "game/bonus/BonusGamesManager.h"
+#include "game/bonus/MagiLairBonusGameSimulator.h"
+#include "game/economy/PlayerProgressManager.h"
+#include "game/modulecommon/LocalizationHandler.h"
+#include "game/outcome/GameOutcomeStorage.h"
+#include "game/popup/IPopupCallback.h"
+#include "game/popup/NormalPopup.h"
+
+namespace {
+
+// The message box's receiver, owned by the box: when the box goes away, closed or not, the
+// receiver and with it the waiting chain go too.
+class PayoutReceiver : public engine::Ref, public IPopupCallback {
+public:
+    explicit PayoutReceiver(std::shared_ptr<ILink> link) : m_link(std::move(link)) {}
+    void onOkButtonPressed(engine::Node*) override { handOver(); }
+    void onCancelButtonPressed(engine::Node*) override { handOver(); }
+    void onCloseButtonPressed(engine::Node*) override { handOver(); }
+
+private:
+    void handOver() {
+        if (auto link = std::move(m_link)) {
+            link->processSuccessor();
+        }
+    }
+    std::shared_ptr<ILink> m_link;
+};
+
+}  // namespace
+
+void BonusGameLink::process() {
+    const int bet = m_playerProgress.getPlayerCurrentBet();
+    const int level = m_playerProgress.getCurrentLevel();
+    onBonusGameFinished(playOut(bet, level), 0);
+}
+
+int BonusGameLink::playOut(int bet, int level) const {
+    if (m_bonusGameName == BonusGamesManager::MAGI_LAIR) {
+        const std::vector<std::vector<int>> data = m_bonusGames.getMagiLairDataSize() != 0
+                                                       ? m_bonusGames.getMagiLairData(level)
+                                                       : std::vector<std::vector<int>>{};
+        int win = 0;
+        int detail = 0;
+        MagiLairGameHandler::simulateMagiGame(bet, win, detail, data);
+        return win;
+    }
+    if (m_bonusGameName == BonusGamesManager::PICK_AN_OBJECT) {
+        return BonusGamePickAnObjectSimulator::simulate(bet,
+                                                        m_bonusGames.getPickAnObjectData(level));
+    }
+    std::fprintf(stderr, "[chain] bonus game \"%s\" is not known; it pays nothing\n",
+                 m_bonusGameName.c_str());
+    return 0;
+}
+
+void BonusGameLink::onBonusGameFinished(int credits, int) {
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_playerProgress.changeCreditsBy(credits, true, true);
+    m_outcomeStorage.setBonusGameResults(credits);
+    if (m_onPayout) {
+        m_onPayout(credits);
+    }
+    showPayout(credits);
+}
+
+void BonusGameLink::showPayout(int credits) {
+    std::string title = LocalizationHandler::getLocalizedValue("TEXT_CONGRATS");
+    if (title.empty()) {
+        title = "Congratulations!";
+    }
+    const std::string message =
+        "The bonus game paid " + TextUtils::formatWithCommas(credits, -1) + " coins.";
+    auto popup = NormalPopup::createSingleButtonPopup(title, message, "OK", false);
+    if (!popup) {
+        processSuccessor();
+        return;
+    }
+    auto receiver = engine::makeRef<PayoutReceiver>(self());
+    popup->setDelegate(receiver.get());
+    popup->setUserObject(receiver);
+    if (!ViewManager::showPopup(popup)) {
+        processSuccessor();
+    }
+}
