@@ -1,5 +1,7 @@
 #include "game/flow/GameScene.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -229,6 +231,10 @@ void GameScene::startSpin() {
     const GameMode mode = m_gameModes.getCurrentGameMode();
     const bool paid = !isInFreeSpinMode();
     m_outcomeStorage.spinIsStarting(bet);
+    // The charge, the experience and the win reach the disk in one write (when this scope
+    // ends): a crash or a kill in between never keeps a charged spin without its win.
+    std::optional<PlayerProgressManager::BatchedBackup> oneWrite;
+    oneWrite.emplace(m_playerProgress);
     m_playerProgress.changeCreditsBy(paid ? -static_cast<long long>(bet) : 0, true, true);
     const float xp = m_playerProgress.addXpForSpin(bet);
     m_hud->playSpinXpCollectAnimations(static_cast<int>(xp), m_playerProgress.getCurrentStars(),
@@ -245,6 +251,7 @@ void GameScene::startSpin() {
     if (rubies != 0) {
         m_playerProgress.addXpForRubies(bet * rubies);
     }
+    oneWrite.reset();
     m_spinner.getSimulationGrid().normaliseGrid();
     m_spinner.logOutput();
 

@@ -167,6 +167,9 @@ TEST(ReelSpin, ReelsAfterATensionTriggerWaitThreeSecondsEachUnderTheTensionAnima
                 next = i;
             }
         }
+        if (next > tensionReel) {
+            EXPECT_NE(stage.sound->engine().getTensionSfxId(), -1) << "the tension sound plays";
+        }
         if (next >= 0) {
             tensionChildrenWhileNext[next] = std::max(
                 tensionChildrenWhileNext[next], stage.grid->getBorderLayer()->getChildrenCount());
@@ -183,6 +186,7 @@ TEST(ReelSpin, ReelsAfterATensionTriggerWaitThreeSecondsEachUnderTheTensionAnima
         }
     }
     EXPECT_EQ(stage.grid->getBorderLayer()->getChildrenCount(), 0u) << "gone at the end";
+    EXPECT_EQ(stage.sound->engine().getTensionSfxId(), -1) << "and its sound stopped";
 }
 
 TEST(ReelSpin, TheFinalMoveLandsTheResultAtAnyFrameRate) {

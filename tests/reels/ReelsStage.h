@@ -124,7 +124,8 @@ public:
 
     static std::vector<std::string> searchPaths() {
         const std::string content = SLOTS_CONTENT_DIR;
-        return {content + "/gfx/HDR", content, std::string(SLOTS_SOURCE_DIR) + "/content"};
+        return {content + "/gfx/HDR", content + "/sfx", content,
+                std::string(SLOTS_SOURCE_DIR) + "/content"};
     }
 
     const LevelAssetsData& assets() const { return assetsManager.getLevelAssetsData(m_levelIndex); }

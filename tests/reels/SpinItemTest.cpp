@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/Actions.h"
+#include "game/reels/MissingContent.h"
 #include "game/reels/RubySpinItem.h"
 #include "tests/reels/ReelsStage.h"
 
@@ -124,6 +125,30 @@ TEST(SpinItems, AStickyTileThatBouncesOffTheEdgeGoesThereAndBackInOneMoveTime) {
     node->runAction(stage.grid->createMoveAction(plain, {100.0f, 500.0f}, 0.0f, 256.0f, false));
     stage.step(total + 0.05f);
     EXPECT_NEAR(node->getPositionX(), 256.0f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpinItems, AMissingPictureGivesABlankItemOfItsCellsReportedOnce) {
+    ReelsStage stage(2);
+    const SlotTile* cart = tileWithId(stage, 4);
+    ASSERT_NE(cart, nullptr);
+    ASSERT_TRUE(cart->extraFlags.stacked);
+    const SimulationTile tall{cart, 5, false};  // no "4_item_5.png" is drawn
+    auto first = stage.items->createSpinItemFromSimulationTile(tall, 0, 0);
+    const std::size_t reported = MissingContent::reportedCount();
+    auto second = stage.items->createSpinItemFromSimulationTile(tall, 1, 0);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(MissingContent::reportedCount(), reported);
+    EXPECT_TRUE(MissingContent::wasReported("tile picture", "4_item_5.png"));
+    EXPECT_EQ(first->getSpriteFrame(), nullptr);
+    EXPECT_EQ(first->getHeight(), 5);
+    EXPECT_FLOAT_EQ(first->getContentSize().height, 5.0f * stage.structure->getCellSize().height);
+    stage.layout->addChild(first);
+    stage.screenshot();  // drawing a blank item is harmless
 }
 
 }  // namespace
