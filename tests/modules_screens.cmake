@@ -6,3 +6,11 @@ if(TARGET modules_screens_tests)
     target_compile_definitions(modules_screens_tests PRIVATE SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
     add_dependencies(modules_screens_tests generated_content)
 endif()
+# The leaderboard dialog against the real Parse server of the test fixture.
+slots_add_parse_test(modules_screens_parse_tests modules/screens/parse game_modules_ui game_shell
+                     engine_render engine_platform)
+if(TARGET modules_screens_parse_tests)
+    target_compile_definitions(modules_screens_parse_tests PRIVATE
+                               SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
+    add_dependencies(modules_screens_parse_tests generated_content)
+endif()
