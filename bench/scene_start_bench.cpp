@@ -31,6 +31,7 @@ void BM_LevelStartToFirstFrame(benchmark::State& state) {
         options.headless = true;
         options.level = level;
         options.levelIndex = static_cast<int>(state.range(0));
+        options.levelGiven = true;
         std::ostringstream out;
         std::ostringstream err;
         SlotsApplication application(options, roots, out, err);

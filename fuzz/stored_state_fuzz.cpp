@@ -37,6 +37,37 @@ const std::filesystem::path& folder() {
     return path;
 }
 
+// The store's values as the game reads them, without writing the file after every change (the
+// store still writes once, when it goes): the reading is what is fuzzed, and a write per change
+// would make each input take a tenth of a second.
+class UnflushedStorage final : public IDataStorageManager {
+public:
+    explicit UnflushedStorage(engine::KeyValueStore& store) : m_reader(store) {}
+    ~UnflushedStorage() = default;
+    void storeNow() const override {}
+    void saveStringForKey(const std::string& key, const std::string& value) const override {
+        m_reader.saveStringForKey(key, value);
+    }
+    std::string getStringForKey(const std::string& key, const std::string& d) const override {
+        return m_reader.getStringForKey(key, d);
+    }
+    void saveIntegerForKey(const std::string& key, int value) const override {
+        m_reader.saveIntegerForKey(key, value);
+    }
+    int getIntegerForKey(const std::string& key, int d) const override {
+        return m_reader.getIntegerForKey(key, d);
+    }
+    void saveBoolForKey(const std::string& key, bool value) const override {
+        m_reader.saveBoolForKey(key, value);
+    }
+    bool getBoolForKey(const std::string& key, bool d) const override {
+        return m_reader.getBoolForKey(key, d);
+    }
+
+private:
+    UserDefaultsDataStorageManager m_reader;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     engine::KeyValueStore store(path);
-    auto storage = std::make_shared<UserDefaultsDataStorageManager>(store);
+    auto storage = std::make_shared<UnflushedStorage>(store);
     PlayerProgressManager player(settings(), storage, true);
     for (int spin = 0; spin < 5; ++spin) {
         const int bet = player.getPlayerCurrentBet();

@@ -2,14 +2,11 @@
 # the platform sends them.
 slots_add_test(popup_templates_tests popup game_popup_templates game_shell engine_render
                engine_platform)
-slots_add_test(hud_tests hud game_hud game_shell engine_render engine_platform)
+slots_add_test(hud_tests hud game_hud game_shell engine_render engine_platform game_sound_set
+               game_level_assets game_win_animations)
 foreach(screen_tests popup_templates_tests hud_tests)
     if(TARGET ${screen_tests})
         target_compile_definitions(${screen_tests} PRIVATE SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
         add_dependencies(${screen_tests} generated_content)
     endif()
 endforeach()
-# The game's sound set, once it is part of the build.
-if(TARGET hud_tests AND TARGET game_sound_set)
-    target_link_libraries(hud_tests PRIVATE game_sound_set game_level_assets game_win_animations)
-endif()

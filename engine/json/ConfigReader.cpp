@@ -48,12 +48,66 @@ std::string ConfigReport::toString() const {
     return text;
 }
 
+namespace {
+
+// A zero outside the strings written with an exponent ("0e60") or with 16 or more digits: the
+// numbers RapidJSON's full-precision path cannot take.
+bool holdsLongZeroNumber(const std::string& text) {
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            continue;
+        }
+        std::size_t zeros = 0;
+        bool onlyZeros = true;
+        for (; i < text.size(); ++i) {
+            const char d = text[i];
+            if (d == '0') {
+                ++zeros;
+            } else if (d >= '1' && d <= '9') {
+                onlyZeros = false;
+            } else if (d != '.' && d != '-') {
+                break;
+            }
+        }
+        const bool exponent = i < text.size() && (text[i] == 'e' || text[i] == 'E');
+        if (onlyZeros && zeros > 0 && (exponent || zeros >= 16)) {
+            return true;
+        }
+        --i;  // the character after the digits is looked at again
+    }
+    return false;
+}
+
+}  // namespace
+
+void parseIterativeFullPrecision(const std::string& text, rapidjson::Document& document) {
+    if (holdsLongZeroNumber(text)) {
+        document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    } else {
+        document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(
+            text.c_str(), text.size());
+    }
+}
+
 bool parseDocument(const std::string& text, rapidjson::Document& document, ConfigReport& report) {
     // Iterative parsing gives the same document without recursion, so a hostile, deeply
     // nested file cannot exhaust the stack. Full precision: every number reads as the double
     // nearest its text, so weights scaled alike keep their exact ratios.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(
-        text.c_str(), text.size());
+    parseIterativeFullPrecision(text, document);
     if (!document.HasParseError()) {
         return true;
     }

@@ -42,6 +42,13 @@ private:
 // Parses `text`; a syntax error is reported with its byte offset and RapidJSON's reason.
 bool parseDocument(const std::string& text, rapidjson::Document& document, ConfigReport& report);
 
+// Parses `text` iteratively (no recursion, whatever the nesting) and at full precision (every
+// number the double nearest its text), except for a text holding a zero written with an
+// exponent or very many digits ("0e60", "0.000000000000000000000"): RapidJSON's full-precision
+// path misbehaves on those (undefined behaviour), so such a text is read at the ordinary
+// precision, where they are 0.
+void parseIterativeFullPrecision(const std::string& text, rapidjson::Document& document);
+
 // Compact JSON text of a value for messages, cut to a readable length.
 std::string describe(const rapidjson::Value& value);
 

@@ -89,8 +89,7 @@ std::optional<Value> valueFromJson(const std::string& text, std::string* error,
     json::ConfigReport report(source);
     rapidjson::Document document;
     // Iterative parsing: a hostile answer of deeply nested brackets must not overflow the stack.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(
-        text.c_str(), text.size());
+    json::parseIterativeFullPrecision(text, document);
     if (document.HasParseError()) {
         report.add("", "invalid JSON at byte " + std::to_string(document.GetErrorOffset()) + ": " +
                            rapidjson::GetParseError_En(document.GetParseError()));

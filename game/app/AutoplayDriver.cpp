@@ -2,11 +2,13 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
 #include "game/app/GameLoop.h"
 #include "game/app/ViewManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/hud/HudLayer.h"
+#include "game/popup/HiddenSelection.h"
 #include "game/slot/GameModeManager.h"
 
 namespace {
@@ -28,6 +30,29 @@ engine::Node* touchable(engine::Node* node) {
 }
 
 }  // namespace
+
+engine::Node* AutoplayDriver::chestToOpen(engine::Node* popupLayer) const {
+    for (const auto& child : popupLayer->getChildren()) {
+        auto* selection = dynamic_cast<HiddenSelection*>(child.get());
+        if (selection == nullptr || selection->isChosen()) {
+            continue;
+        }
+        // The chest that holds the trigger's first offered number, wherever the shuffle put
+        // it: a seeded run then gets the same free spins every time.
+        const std::vector<int>& offered =
+            m_gameModes.getCurrentTriggerTransition().rewardOptions.values;
+        const std::vector<int>& values = selection->getValues();
+        int index = 0;
+        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+            if (!offered.empty() && values[static_cast<std::size_t>(i)] == offered.front()) {
+                index = i;
+                break;
+            }
+        }
+        return touchable(selection->getChestButton(index));
+    }
+    return nullptr;
+}
 
 const char* gameModeName(GameMode mode) {
     switch (mode) {
@@ -66,14 +91,18 @@ void AutoplayDriver::onSpin(const GameScene::SpinReport& report) {
         closeSpin();
         m_open = OpenSpin{++m_paidSpins, report.mode, report.bet, report.win};
         m_totalBet += report.bet;
-    } else if (m_open) {
-        m_open->win += report.win;
+    } else {
+        ++m_freeSpins;
+        if (m_open) {
+            m_open->win += report.win;
+        }
     }
     m_totalWin += report.win;
 }
 
 void AutoplayDriver::onBonusPayout(long long credits) {
     m_lastProgressFrame = m_frame;
+    ++m_bonusGames;
     if (m_open) {
         m_open->win += credits;
     }
@@ -103,7 +132,7 @@ bool AutoplayDriver::tapPopupButton() {
     }
     engine::Node* button = touchable(layer->getDescendantByName("Btn_Ok"));
     if (button == nullptr) {
-        button = touchable(layer->getDescendantByName("closedChest"));
+        button = chestToOpen(layer);
     }
     if (button == nullptr) {
         m_popupSeenFrame = 0;
@@ -183,7 +212,8 @@ void AutoplayDriver::finish() {
     }
     m_finished = true;
     closeSpin();
-    m_out << "summary: paid spins " << m_paidSpins << " bet " << m_totalBet << " win " << m_totalWin
+    m_out << "summary: paid spins " << m_paidSpins << " free spins " << m_freeSpins
+          << " bonus games " << m_bonusGames << " bet " << m_totalBet << " win " << m_totalWin
           << " credits " << m_playerProgress.getCurrentCredits() << " (from " << m_startCredits
           << ")";
     if (!m_stopReason.empty()) {

@@ -16,8 +16,8 @@ class GameModeManager;
 class PlayerProgressManager;
 
 // Plays a number of paid spins the way a player does: it touches the HUD's spin button when
-// the machine is ready, taps the OK of a message box and picks the first chest of a hidden
-// selection, and lets every presentation run to its end. It prints one line per paid spin,
+// the machine is ready, taps the OK of a message box and opens a chest of a hidden selection,
+// and lets every presentation run to its end. It prints one line per paid spin,
 //   spin N mode M bet B win W credits C
 // where W is everything that spin won (with the free spins and bonus games it led to) and C
 // the credits once its presentation ended, then a closing summary. With 0 spins to play it
@@ -39,6 +39,8 @@ public:
     // Why the run stopped early; empty when it played every spin.
     const std::string& getStopReason() const { return m_stopReason; }
     unsigned getPaidSpins() const { return m_paidSpins; }
+    unsigned getFreeSpins() const { return m_freeSpins; }
+    unsigned getBonusGames() const { return m_bonusGames; }
     long long getTotalWin() const { return m_totalWin; }
     long long getTotalBet() const { return m_totalBet; }
 
@@ -59,6 +61,7 @@ private:
     void onBonusPayout(long long credits);
     void closeSpin();
     bool tapPopupButton();
+    engine::Node* chestToOpen(engine::Node* popupLayer) const;
     void stop(const std::string& reason);
 
     engine::Director& m_director;
@@ -70,6 +73,8 @@ private:
 
     std::optional<OpenSpin> m_open;
     unsigned m_paidSpins = 0;
+    unsigned m_freeSpins = 0;
+    unsigned m_bonusGames = 0;
     long long m_totalWin = 0;
     long long m_totalBet = 0;
     long long m_startCredits = 0;

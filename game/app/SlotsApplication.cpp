@@ -62,6 +62,8 @@ constexpr int kListenerPriority = 1;
 // slot engine so that neither changes the other's sequence.
 constexpr std::uint32_t kMagiLairSeedSalt = 0x9e3779b9u;
 constexpr std::uint32_t kPickAnObjectSeedSalt = 0x85ebca6bu;
+// The reels' filler tiles too, so that a seeded run looks the same every time.
+constexpr std::uint32_t kPresentationSeedSalt = 0xc2b2ae35u;
 
 }  // namespace
 
@@ -306,6 +308,9 @@ bool SlotsApplication::createIngameScene(std::string& error) {
     auto hud = HudLayer::create(*m_playerProgress, *m_soundEngine, *m_settings);
     auto spinItemFactory =
         std::make_shared<SpinItemFactory>(assets, structure, m_spinner->getTileGenerator());
+    if (m_options.seed) {
+        spinItemFactory->getPresentationTileGenerator().seed(*m_options.seed ^ kPresentationSeedSalt);
+    }
     const std::vector<engine::RefPtr<SpinLine>> reels =
         spinLineFactory.generateSpinlines(spinItemFactory);
     std::vector<SpinLine*> spinLines;

@@ -62,6 +62,7 @@ public:
     GameModeManager& getGameModes() { return *m_gameModes; }
     GameOutcomeStorage& getOutcomeStorage() { return *m_outcomeStorage; }
     Spinner& getSpinner() { return *m_spinner; }
+    BundleManager& getBundles() { return *m_bundles; }
     AutoplayDriver* getAutoplay() { return m_autoplay.get(); }
     const SlotsOptions& getOptions() const { return m_options; }
 

@@ -167,8 +167,24 @@ void PlayerProgressManager::clampBetIndex(const char* reason) {
     m_betIndex = clamped;
 }
 
+PlayerProgressManager::BatchedBackup::BatchedBackup(PlayerProgressManager& progress)
+    : m_progress(progress) {
+    ++m_progress.m_heldBackups;
+}
+
+PlayerProgressManager::BatchedBackup::~BatchedBackup() {
+    if (--m_progress.m_heldBackups == 0 && m_progress.m_backupHeld) {
+        m_progress.m_backupHeld = false;
+        m_progress.backupUser();
+    }
+}
+
 void PlayerProgressManager::backupUser() const {
     if (!m_persistenceEnabled) {
+        return;
+    }
+    if (m_heldBackups > 0) {
+        m_backupHeld = true;
         return;
     }
     char xpText[64];

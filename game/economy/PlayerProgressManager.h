@@ -36,6 +36,21 @@ public:
     void reset();
     void configUserFromBackup();
     void backupUser() const;
+
+    // Holds every write of the player's state until the outermost guard ends, then writes
+    // once: changes that belong together (a spin's charge, its experience and its win) reach
+    // the disk in one atomic write, so a crash between them loses nothing.
+    class BatchedBackup {
+    public:
+        explicit BatchedBackup(PlayerProgressManager& progress);
+        ~BatchedBackup();
+        BatchedBackup(const BatchedBackup&) = delete;
+        BatchedBackup& operator=(const BatchedBackup&) = delete;
+
+    private:
+        PlayerProgressManager& m_progress;
+    };
+
     // What loading found wrong with the stored state, one line per key (also on stderr).
     const std::vector<std::string>& getLoadNotes() const { return m_loadNotes; }
 
@@ -95,6 +110,9 @@ private:
     const GameSettingsManager& m_settings;
     bool m_persistenceEnabled;
     engine::EventDispatcher* m_events;
+    // Open BatchedBackup guards, and whether a write was held back by them.
+    mutable int m_heldBackups = 0;
+    mutable bool m_backupHeld = false;
     long long m_currentCredits = 0;
     int m_currentStars = 0;
     float m_currentXp = 0.0f;

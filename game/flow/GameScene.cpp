@@ -1,5 +1,7 @@
 #include "game/flow/GameScene.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -137,6 +139,21 @@ bool GameScene::init() {
 }
 
 GameScene::~GameScene() {
+    leaveLevel();
+}
+
+void GameScene::cleanup() {
+    // The engine releases a replaced scene only after the next one has entered, and that may
+    // already be the next level: the level is left here, when this scene is taken off.
+    leaveLevel();
+    engine::Scene::cleanup();
+}
+
+void GameScene::leaveLevel() {
+    if (m_leftLevel) {
+        return;
+    }
+    m_leftLevel = true;
     m_grid->hideAllWinAnimations();
     m_grid->hideAllWinBorderAnimations();
     m_soundEngine.stopSpinMusic(true);
@@ -145,6 +162,8 @@ GameScene::~GameScene() {
     for (engine::ListenerId id : m_listeners) {
         events.removeEventListener(id);
     }
+    m_listeners.clear();
+    m_keyboardListener = 0;
     m_playerProgress.clearCurrentLevel();
     m_gameModes.reset();
 }
@@ -212,6 +231,10 @@ void GameScene::startSpin() {
     const GameMode mode = m_gameModes.getCurrentGameMode();
     const bool paid = !isInFreeSpinMode();
     m_outcomeStorage.spinIsStarting(bet);
+    // The charge, the experience and the win reach the disk in one write (when this scope
+    // ends): a crash or a kill in between never keeps a charged spin without its win.
+    std::optional<PlayerProgressManager::BatchedBackup> oneWrite;
+    oneWrite.emplace(m_playerProgress);
     m_playerProgress.changeCreditsBy(paid ? -static_cast<long long>(bet) : 0, true, true);
     const float xp = m_playerProgress.addXpForSpin(bet);
     m_hud->playSpinXpCollectAnimations(static_cast<int>(xp), m_playerProgress.getCurrentStars(),
@@ -228,6 +251,7 @@ void GameScene::startSpin() {
     if (rubies != 0) {
         m_playerProgress.addXpForRubies(bet * rubies);
     }
+    oneWrite.reset();
     m_spinner.getSimulationGrid().normaliseGrid();
     m_spinner.logOutput();
 
@@ -495,9 +519,10 @@ void GameScene::playRubyTileXpCollectAnimations() {
     }
     m_hud->playRubyTileXpCollectAnimations(
         items, worldPositions, m_playerProgress.getCurrentStars(), m_playerProgress.getCurrentXp());
-    SoundsHandler::getInstance().playSfx(
-        m_soundEngine.getRubyCollectSfx().empty() ? kRubyCollectSfx : m_soundEngine.getRubyCollectSfx(),
-        false);
+    SoundsHandler::getInstance().playSfx(m_soundEngine.getRubyCollectSfx().empty()
+                                             ? kRubyCollectSfx
+                                             : m_soundEngine.getRubyCollectSfx(),
+                                         false);
 }
 
 void GameScene::onKeyReleased(engine::KeyCode key, engine::EventKeyboard& event) {

@@ -58,6 +58,9 @@ public:
               SoundEngine& soundEngine, GameModeManager& gameModes,
               LevelAssetsManager& levelAssets);
     bool init() override;
+    // Taken off the screen for good: animations, music and effects stop, the listeners go,
+    // the player leaves the level and the game modes are reset (once).
+    void cleanup() override;
 
     bool isInFreeSpinMode() const;
     // "SPIN_BTN_PRESSED_EVENT": ignored while a presentation runs; starts a spin when the
@@ -94,6 +97,7 @@ protected:
     ~GameScene() override;
 
 private:
+    void leaveLevel();
     void addBonusGameSequenceToChain(Chain& chain, const UpdatedTransitions& transitions);
     void addLevelUpSequenceToChain(Chain& chain);
     void addSceneChangeLink(Chain& chain);
@@ -115,6 +119,7 @@ private:
     float m_winCycleDelay = 1.0f;
     std::vector<engine::ListenerId> m_listeners;
     engine::ListenerId m_keyboardListener = 0;
+    bool m_leftLevel = false;
     bool m_spinBlocked = false;
     std::time_t m_enterTime = 0;
     int m_starsBeforeSpin = 0;

@@ -1,6 +1,9 @@
 #include "game/hud/BigWinTier.h"
 
 #include <climits>
+#include <limits>
+
+#include "game/levels/LevelAssetsData.h"
 
 namespace {
 
@@ -34,4 +37,28 @@ BigWinCelebration chooseBigWinCelebration(const BigWinThresholds& t, float r, lo
         choice.topAmount = boundary(b, t.top);
     }
     return choice;
+}
+
+std::optional<BigWinThresholds> bigWinThresholdsOf(const LevelAssetsData& assets) {
+    constexpr float never = std::numeric_limits<float>::infinity();
+    BigWinThresholds thresholds{never, never, never};
+    bool hasBigWin = false;
+    for (const auto& [type, multiple] : assets.bigWinData) {
+        switch (type) {
+            case BigWinType::BigWin:
+                thresholds.big = multiple;
+                hasBigWin = true;
+                break;
+            case BigWinType::MegaWin:
+                thresholds.mega = multiple;
+                break;
+            case BigWinType::TovaluneWin:
+                thresholds.top = multiple;
+                break;
+        }
+    }
+    if (!hasBigWin) {
+        return std::nullopt;
+    }
+    return thresholds;
 }

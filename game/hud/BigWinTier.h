@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+struct LevelAssetsData;
+
 // Which big-win celebration a spin earns. The thresholds are multiples of the bet from the
 // level's assets configuration (tiers "BigWin", "MegaWin", "TovaluneWin"); the ratio is the
 // spin's win divided by its bet. A ratio up to the first threshold earns none; each tier's
@@ -22,3 +26,8 @@ struct BigWinCelebration {
 
 BigWinCelebration chooseBigWinCelebration(const BigWinThresholds& thresholds, float winPerBet,
                                           long long bet);
+
+// The level's thresholds from its assets configuration ("BigWinData"). None when the level
+// lists no "BigWin" tier (it has no big-win celebration); a tier it leaves out above that is
+// never reached.
+std::optional<BigWinThresholds> bigWinThresholdsOf(const LevelAssetsData& assets);

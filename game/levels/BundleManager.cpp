@@ -1,6 +1,7 @@
 #include "game/levels/BundleManager.h"
 
 #include <iostream>
+#include <set>
 
 #include "engine/files/FileUtils.h"
 #include "engine/layout/LayoutLoader.h"
@@ -47,9 +48,17 @@ void BundleManager::report(const std::string& message) {
 
 void BundleManager::configureLevels() {
     m_loadErrors.clear();
-    const int count = LevelConfigHandler::getTotalLevelCount();
-    for (int i = 0; i < count; ++i) {
-        configureLevel(i);
+    // Levels are numbered from 0; a catalogue with gaps in its numbers still has every level
+    // it shows in the menu loaded.
+    std::set<int> ids(LevelConfigHandler::getActiveLevelIds().begin(),
+                      LevelConfigHandler::getActiveLevelIds().end());
+    for (int i = 0; i < LevelConfigHandler::getTotalLevelCount(); ++i) {
+        ids.insert(i);
+    }
+    for (const int id : ids) {
+        if (id >= 0) {
+            configureLevel(id);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/ui/ImageView.h"
+#include "game/popup/IPopupCallback.h"
 
 namespace engine {
 class Button;
@@ -21,7 +22,7 @@ class PlayerProgressManager;
 //
 // `playerProgress` must outlive the button. The button is rebuilt, never updated, when the
 // menu reloads its row. Main thread only.
-class LevelButton : public engine::ImageView {
+class LevelButton : public engine::ImageView, public IPopupCallback {
 public:
     static constexpr const char* LOCKED_LAYOUT = "LevelButton.csb";
     static constexpr const char* DOWNLOAD_BADGE = "/levelButton/download_badge.png";

@@ -347,6 +347,7 @@ std::string encodeChunk(const ChunkResult& chunk) {
     writer.pod(chunk.xpUnits);
     writer.pod(chunk.paidSpins);
     writer.pod(chunk.spins);
+    writer.pod(chunk.cutRounds);
     writer.pod(static_cast<std::uint64_t>(chunk.warnings.size()));
     for (const std::string& warning : chunk.warnings) {
         writer.text(warning);
@@ -361,6 +362,7 @@ bool decodeChunk(const std::string& bytes, ChunkResult& chunk) {
     reader.pod(chunk.xpUnits);
     reader.pod(chunk.paidSpins);
     reader.pod(chunk.spins);
+    reader.pod(chunk.cutRounds);
     std::uint64_t warnings = 0;
     reader.pod(warnings);
     for (std::uint64_t i = 0; i < warnings && reader.ok(); ++i) {

@@ -75,10 +75,44 @@ GridLayer::~GridLayer() {
     }
 }
 
+void GridLayer::onExit() {
+    // The animation manager lives on with the process; the views it keeps are this scene's.
+    m_gridAnimationManager->stopAllWinAnimations();
+    m_gridAnimationManager->stopAllWinBorderAnimations();
+    m_gridAnimationManager->clearSpinItemToSpineAnimationMapping();
+    engine::Layer::onExit();
+}
+
 void GridLayer::onEnter() {
     engine::Layer::onEnter();
     // The layout may have moved since creation (it is placed after this layer is made).
     updateStencils();
+    // Not from inside onEnter: the parent may be walking its children right now.
+    scheduleOnce([this](float) { keepReelsBelow(); }, 0.0f, "GridLayer::keepReelsBelow");
+}
+
+void GridLayer::keepReelsBelow() {
+    engine::Node* parent = getParent();
+    engine::Node* branch = m_layout;
+    while (branch != nullptr && branch->getParent() != parent) {
+        branch = branch->getParent();
+    }
+    if (parent == nullptr || branch == nullptr || branch == this) {
+        return;
+    }
+    const auto& siblings = parent->getChildren();
+    const auto position = [&](const engine::Node* node) {
+        return std::find_if(siblings.begin(), siblings.end(),
+                            [node](const engine::RefPtr<engine::Node>& child) {
+                                return child.get() == node;
+                            }) -
+               siblings.begin();
+    };
+    if (position(branch) > position(this)) {
+        // The reels drawn over this layer would hide the sticky views, skeletons and borders.
+        parent->reorderChild(branch, getLocalZOrder() - 1);
+        updateStencils();
+    }
 }
 
 engine::Vec2 GridLayer::layoutToNode(const engine::Vec2& layoutPoint,
@@ -570,6 +604,8 @@ void GridLayer::displayMysteryTileAnimations(const std::vector<TilePosition>& po
         engine::SkeletonAnimation* raw = animation.get();
         animation->setCompleteListener([raw, remaining, callback](int, const std::string&) {
             raw->setCompleteListener(nullptr);
+            // The reveal is over: its last pose must not hide the tile it revealed.
+            raw->removeFromParent();
             if (--*remaining == 0 && *callback) {
                 (*callback)();
             }

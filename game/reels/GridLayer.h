@@ -34,9 +34,11 @@ struct StickyTileAndSpinItemPair {
 // The reels are children of the reel layout node, not of this layer; this layer's own
 // animation layers (expansion, sticky, custom, border, in that drawing order) convert every
 // reel position through world coordinates, so they line up wherever the layout node sits.
-// The layer must be drawn above the reel layout for its views to show over the reels.
+// Its views must draw over the reels: when the reel layout's branch shares this layer's parent
+// and comes after it, the layer moves that branch just below itself once on screen.
 //
-// Everything passed to create() outlives the layer (the scene and the composition root own it).
+// Everything passed to create() outlives the layer (the scene and the composition root own it);
+// the grid animation manager at least until the layer has left the screen.
 // Positions are (reel, row) with row 0 at the top; positions off the grid are ignored.
 class GridLayer : public engine::Layer {
 public:
@@ -92,7 +94,8 @@ public:
                                     bool loop);
     void displayCustomWinAnimations(const std::vector<TilePosition>& positions);
     void displayCustomMultiplierAnimations(const std::vector<TilePosition>& positions);
-    // `done` runs once every reveal animation has played through (at once when there is none).
+    // `done` runs once every reveal animation has played through (at once when there is none);
+    // each reveal leaves the screen when it ends, uncovering the tile that replaced the mystery.
     void displayMysteryTileAnimations(const std::vector<TilePosition>& positions,
                                       std::function<void()> done);
     void hideAllWinAnimations();
@@ -121,6 +124,9 @@ public:
     bool isQuickStop() const { return m_quickStop; }
 
     void onEnter() override;
+    // Leaving the screen stops and forgets the effects, borders and skeletons the grid
+    // animation manager keeps for this layer.
+    void onExit() override;
 
     using engine::Layer::init;
     bool init(std::shared_ptr<SlotGridStructure> gridStructure, std::vector<SpinLine*> spinLines,
@@ -138,6 +144,7 @@ private:
     engine::Vec2 layoutToNode(const engine::Vec2& layoutPoint, const engine::Node* target) const;
     engine::Vec2 cellCentreIn(const TilePosition& position, const engine::Node* target) const;
     void updateStencils();
+    void keepReelsBelow();
     bool isHidden(const SpinItem* item) const;
     void hideItem(SpinItem* item);
     // The custom-animation selection shared by wins and multipliers.

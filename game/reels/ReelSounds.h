@@ -5,8 +5,7 @@
 class SoundEngine;
 
 // The sounds the reels and the grid layer play, read from the game's sound set (which swaps
-// in each level's own names as the game mode changes). Until the sound set is part of the
-// build the game's default names are used, so the reels sound the same either way.
+// in each level's own names as the game mode changes), in one place.
 namespace ReelSounds {
 const std::string& reelStop(const SoundEngine& sounds);
 const std::string& specialReelStop(const SoundEngine& sounds);

@@ -10,6 +10,7 @@
 
 namespace {
 const char* const GEM_FRAME = "Gem_big.png";
+const char* const GEM_PICTURE = "ui/Gem_big.png";
 const char* const FACE_FONT = "fonts/gold_big.fnt";
 }  // namespace
 
@@ -51,10 +52,14 @@ engine::SpriteFrame* RubySpinItem::faceFrame(int experience, const engine::Size&
     }
     engine::SpriteFrame* gemFrame = cache.getSpriteFrameByName(GEM_FRAME);
     if (gemFrame == nullptr) {
-        // Not in a sheet: the picture file of that name, kept as a frame from now on.
-        if (engine::RefPtr<engine::SpriteFrame> file = engine::SpriteFrame::create(GEM_FRAME)) {
-            cache.addSpriteFrame(file, GEM_FRAME);
-            gemFrame = file.get();
+        // Not in a sheet: the picture file, beside the level's pictures or with the game's
+        // own pictures, kept as a frame from now on.
+        for (const char* file : {GEM_FRAME, GEM_PICTURE}) {
+            if (engine::RefPtr<engine::SpriteFrame> picture = engine::SpriteFrame::create(file)) {
+                cache.addSpriteFrame(picture, GEM_FRAME);
+                gemFrame = picture.get();
+                break;
+            }
         }
     }
     if (gemFrame == nullptr) {

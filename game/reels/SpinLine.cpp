@@ -266,9 +266,12 @@ engine::RefPtr<engine::FiniteTimeAction> SpinLine::getReelBgAnimation(GameMode m
             MissingContent::report("reel background", frameName);
             return;
         }
+        float scaleX = 1.0f;
         if (old != nullptr) {
             next->setPosition(old->getPosition());
             next->setAnchorPoint(old->getAnchorPoint());
+            next->setScale(old->getScaleX(), old->getScaleY());
+            scaleX = old->getScaleX();
             next->setLocalZOrder(old->getLocalZOrder());
             engine::Node* parent = old->getParent();
             old->removeFromParent();
@@ -278,8 +281,9 @@ engine::RefPtr<engine::FiniteTimeAction> SpinLine::getReelBgAnimation(GameMode m
         }
         self->m_reelBackground = next;
         if (scaleIn) {
+            // A horizontal grow-in to the size the layout gave the background.
             next->setScaleX(0.0f);
-            next->runAction(engine::ScaleTo::create(0.5f, 1.0f));
+            next->runAction(engine::ScaleTo::create(0.5f, scaleX, next->getScaleY()));
         }
     });
     if (!scaleIn) {

@@ -22,6 +22,13 @@ void BufferedMersenneTwister::seed(result_type value) {
     m_blocksDrawn = 0;
 }
 
+// The two loops are plain integer work over whole blocks: where the processor has AVX2 the
+// loader picks a build of this function that does eight words a step instead of four. The
+// words are the same either way.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void BufferedMersenneTwister::refill() {
     std::uint32_t* x = m_state.data();
     // The standard recurrence in its three ranges; each loop reads only words it has not yet

@@ -58,7 +58,7 @@ bool canBeShort(const SlotTile& tile) {
 }
 }  // namespace
 
-CompiledMode compileMode(const std::vector<SlotTile>& tiles) {
+CompiledMode compileMode(const std::vector<SlotTile>& tiles, const std::vector<Trigger>* triggers) {
     CompiledMode mode;
     mode.indexed = tiles.size() <= static_cast<std::size_t>(tilemask::kMaxTiles);
     for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -124,6 +124,15 @@ CompiledMode compileMode(const std::vector<SlotTile>& tiles) {
         mode.lineWalk = onlyLeft && mode.leftRunLength > 1 ? CompiledMode::LineWalk::LeftByFirstCell
                                                            : CompiledMode::LineWalk::LineByLine;
     }
+    if (mode.indexed && triggers != nullptr) {
+        for (const Trigger& trigger : *triggers) {
+            std::uint64_t carriers = 0;
+            for (std::size_t i = 0; i < tiles.size(); ++i) {
+                carriers |= tiles[i].id == trigger.tileId ? std::uint64_t{1} << i : 0;
+            }
+            mode.triggerTiles.push_back(carriers);
+        }
+    }
     mode.draw.build(mode.weights, mode.totalWeight);
     mode.mysteryDraw.build(mode.mysteryWeights, mode.mysteryTotalWeight);
     return mode;
@@ -132,7 +141,9 @@ CompiledMode compileMode(const std::vector<SlotTile>& tiles) {
 std::map<GameMode, CompiledMode> compileModes(const LevelData& level) {
     std::map<GameMode, CompiledMode> modes;
     for (const auto& [mode, tiles] : level.tiles) {
-        modes.emplace(mode, compileMode(tiles));
+        const auto triggers = level.triggers.find(mode);
+        modes.emplace(mode, compileMode(tiles, triggers != level.triggers.end() ? &triggers->second
+                                                                                : nullptr));
     }
     return modes;
 }

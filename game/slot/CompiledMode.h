@@ -76,9 +76,17 @@ struct CompiledMode {
     // (most lines then fall away with their first cell), else line by line.
     enum class LineWalk : std::uint8_t { LineByLine, LeftByFirstCell };
     LineWalk lineWalk = LineWalk::LineByLine;
+
+    // Per trigger of the mode (in the level's order): the tiles carrying its tile id, as a
+    // mask of indices (when indexed), so a grid's trigger tiles are found by mask.
+    std::vector<std::uint64_t> triggerTiles;
 };
 
-// Prepares one mode's tiles; `tiles` must outlive nothing (the result keeps no pointer to it).
-CompiledMode compileMode(const std::vector<SlotTile>& tiles);
+struct Trigger;
+
+// Prepares one mode's tiles (and its triggers, when given); the result keeps no pointer to
+// either.
+CompiledMode compileMode(const std::vector<SlotTile>& tiles,
+                         const std::vector<Trigger>* triggers = nullptr);
 // Every mode of a level; the level manager keeps the result in the level definition.
 std::map<GameMode, CompiledMode> compileModes(const LevelData& level);

@@ -37,18 +37,20 @@ public:
 
     // The same draw through a copy of the table's few fields, for loops of many draws: the
     // copy stays in registers where the table's members would be reloaded after each draw's
-    // stores into the generator. Valid while the table is unchanged.
+    // stores into the generator. Valid while the table is unchanged, on the thread that made
+    // it.
     class Drawer {
     public:
         explicit Drawer(const CumulativeWeights& weights)
-            : m_weights(&weights),
+            : m_generator(&RandomNumberGenerator::engine()),
+              m_weights(&weights),
               m_sums(weights.m_sums.data()),
               m_guideStart(weights.m_guideStart.data()),
               m_total(weights.m_total),
               m_bucketScale(weights.m_bucketScale),
               m_count(weights.m_count) {}
         std::size_t draw() const {
-            const double r = RandomNumberGenerator::getRandomNumber(0.0, m_total);
+            const double r = RandomNumberGenerator::getRandomNumber(*m_generator, 0.0, m_total);
             if (!(m_bucketScale > 0.0)) {
                 return m_weights->indexFor(r);
             }
@@ -60,6 +62,7 @@ public:
         }
 
     private:
+        BufferedMersenneTwister* m_generator;  // the thread's, fetched once
         const CumulativeWeights* m_weights;
         const double* m_sums;
         const std::uint32_t* m_guideStart;

@@ -15,10 +15,12 @@ class RandomNumberGenerator {
 public:
     // Uniform in [a, b): two 32-bit draws make one 64-bit fraction, as the standard real
     // distribution does; written out so the sequence does not depend on the library version.
-    static double getRandomNumber(double a, double b) {
+    static double getRandomNumber(double a, double b) { return getRandomNumber(engine(), a, b); }
+    // The same from a given generator: loops of many draws fetch the thread's generator once.
+    static double getRandomNumber(BufferedMersenneTwister& generator, double a, double b) {
         BufferedMersenneTwister::result_type firstWord;
         BufferedMersenneTwister::result_type secondWord;
-        engine().nextTwo(firstWord, secondWord);
+        generator.nextTwo(firstWord, secondWord);
         // The words fit in 32 bits: converting them as signed 64-bit values gives the same
         // doubles with one instruction instead of the unsigned 64-bit sequence.
         const double first = static_cast<double>(static_cast<std::int64_t>(firstWord));
@@ -30,17 +32,21 @@ public:
         return a + (b - a) * fraction;
     }
     static double getRandomPercent() { return getRandomNumber(0.0, 100.0); }
+    static double getRandomPercent(BufferedMersenneTwister& generator) {
+        return getRandomNumber(generator, 0.0, 100.0);
+    }
     // Uniform in [a, b] (a <= b); no draw when a equals b. Written out for the same reason as
     // getRandomNumber: one word times the range, keeping the high half, and a redraw while
     // the low half falls in the biased sliver (Lemire's method; what GNU libstdc++'s integer
     // distribution does with a 32-bit generator, so the recorded outcomes stay as they are).
-    static int getRandomInteger(int a, int b) {
+    static int getRandomInteger(int a, int b) { return getRandomInteger(engine(), a, b); }
+    static int getRandomInteger(BufferedMersenneTwister& generator, int a, int b) {
         if (a == b) {
             return a;
         }
         const std::uint32_t span = static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a);
-        const std::uint32_t offset =
-            span == 0xffffffffu ? static_cast<std::uint32_t>(engine()()) : boundedWord(span + 1u);
+        const std::uint32_t offset = span == 0xffffffffu ? static_cast<std::uint32_t>(generator())
+                                                         : boundedWord(generator, span + 1u);
         return static_cast<int>(static_cast<std::uint32_t>(a) + offset);
     }
 
@@ -53,13 +59,13 @@ private:
     static constexpr double kLargestFractionBelowOne = 0x1.fffffffffffffp-1;
 
     // Uniform in [0, range), range > 0.
-    static std::uint32_t boundedWord(std::uint32_t range) {
-        std::uint64_t product = static_cast<std::uint64_t>(engine()()) * range;
+    static std::uint32_t boundedWord(BufferedMersenneTwister& generator, std::uint32_t range) {
+        std::uint64_t product = static_cast<std::uint64_t>(generator()) * range;
         auto low = static_cast<std::uint32_t>(product);
         if (low < range) {
             const std::uint32_t threshold = static_cast<std::uint32_t>(0u - range) % range;
             while (low < threshold) {
-                product = static_cast<std::uint64_t>(engine()()) * range;
+                product = static_cast<std::uint64_t>(generator()) * range;
                 low = static_cast<std::uint32_t>(product);
             }
         }

@@ -29,17 +29,42 @@ void SimulationGrid::generateGrid() {
         fillPlainStrips(nullptr);
         return;
     }
+    if (m_generator.getCurrentTiles().empty()) {
+        fillStrips(
+            [this](bool& singleStack) { return m_generator.generateStripTile(singleStack); });
+        return;
+    }
+    const TileGenerator::StripTileDrawer drawer = m_generator.stripTileDrawer();
+    fillStrips([&drawer](bool& singleStack) { return drawer.next(singleStack); });
+}
+
+template <typename Draw>
+void SimulationGrid::fillStrips(const Draw& draw) {
+    const int reels = getReelsCount();
     for (int reel = 0; reel < reels; ++reel) {
         ReelStrip& strip = m_reels[reel];
         strip.clear();
         int cells = 0;
+        bool allSingle = true;  // every entry one cell high (then entries and cells coincide)
         for (int i = 0; i < (*m_rowCounts)[reel]; ++i) {
-            cells += addSimulationTile(strip);
+            bool singleStack = false;
+            SimulationTile tile = draw(singleStack);
+            if (singleStack) {
+                // A single-stack shows as that many separate one-cell copies.
+                const int copies = tile.height;
+                tile.height = 1;
+                for (int copy = 0; copy < copies; ++copy) {
+                    strip.push_back(tile);
+                }
+                cells += std::max(copies, 0);
+                continue;
+            }
+            strip.push_back(tile);
+            cells += tile.height;
+            allSingle = allSingle && tile.height == 1;
         }
         m_generatedCells[reel] = cells;
-        m_generatedAllSingle[reel] = static_cast<int>(strip.size()) == cells &&
-                                     std::all_of(strip.begin(), strip.end(),
-                                                 [](const auto& tile) { return tile.height == 1; });
+        m_generatedAllSingle[reel] = allSingle;
     }
 }
 
@@ -68,22 +93,6 @@ void SimulationGrid::fillPlainStrips(SlotGrid* grid) {
         m_generatedCells[reel] = rows;
         m_generatedAllSingle[reel] = 1;
     }
-}
-
-int SimulationGrid::addSimulationTile(ReelStrip& strip) {
-    bool singleStack = false;
-    SimulationTile tile = m_generator.generateStripTile(singleStack);
-    if (singleStack) {
-        // A single-stack shows as that many separate one-cell copies.
-        const int copies = tile.height;
-        tile.height = 1;
-        for (int i = 0; i < copies; ++i) {
-            strip.push_back(tile);
-        }
-        return std::max(copies, 0);
-    }
-    strip.push_back(tile);
-    return tile.height;
 }
 
 bool SimulationGrid::canFuseExtraction(const SlotGrid& grid) const {

@@ -42,8 +42,10 @@ private:
     // its reel has rows, each also written to its cell of `grid` when given (the fused
     // extraction, whose grid has exactly those rows; its window offsets are then all 0).
     void fillPlainStrips(SlotGrid* grid);
-    // Appends one drawn tile to the strip; returns the cells it added.
-    int addSimulationTile(ReelStrip& strip);
+    // Every strip emptied and refilled with one drawn tile per row of its reel, `draw` being
+    // the generator's strip draw (it also says whether the tile is a single-stack).
+    template <typename Draw>
+    void fillStrips(const Draw& draw);
 
     TileGenerator& m_generator;
     const std::vector<int>* m_rowCounts = nullptr;

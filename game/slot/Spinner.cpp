@@ -37,7 +37,13 @@ void Spinner::spin() {
         m_rubyDetector.detectRubies(m_slotGrid);
     }
     // Nothing changes the grid after the win evaluation, so its unique tiles still hold.
-    m_triggerDetector.detectTriggers(m_slotGrid, m_winDetector.getUniqueTiles());
+    if (m_winDetector.uniqueTilesAsModeMask()) {
+        m_triggerDetector.detectTriggers(m_slotGrid, m_winDetector.uniqueModeTileMask(),
+                                         m_winDetector.getModeTiles(),
+                                         *m_winDetector.getCompiledMode());
+    } else {
+        m_triggerDetector.detectTriggers(m_slotGrid, m_winDetector.getUniqueTiles());
+    }
 }
 
 void Spinner::setTeaserStripMultiplier(double multiplier) {

@@ -76,6 +76,29 @@ public:
         CumulativeWeights::Drawer m_drawer;
     };
     PlainTileDrawer plainTileDrawer() const { return {m_tiles, m_mode->draw}; }
+    // generateStripTile() for loops of many draws, when there are tiles and they are not all
+    // plain; valid until the tiles change, on the thread that made it.
+    class StripTileDrawer {
+    public:
+        StripTileDrawer(const SlotTile* tiles, const CompiledMode& mode)
+            : m_tiles(tiles),
+              m_info(mode.tiles.data()),
+              m_drawer(mode.draw),
+              m_generator(&RandomNumberGenerator::engine()) {}
+        SimulationTile next(bool& singleStack) const {
+            const std::size_t index = m_drawer.draw();
+            const CompiledTile& info = m_info[index];
+            singleStack = info.singleStack;
+            return simulationTileFor(m_tiles + index, info, *m_generator);
+        }
+
+    private:
+        const SlotTile* m_tiles;
+        const CompiledTile* m_info;
+        CumulativeWeights::Drawer m_drawer;
+        BufferedMersenneTwister* m_generator;
+    };
+    StripTileDrawer stripTileDrawer() const { return {m_tiles, *m_mode}; }
     // True when no current tile is stacked, single-stacked or carries a multiplier.
     bool hasOnlyPlainTiles() const { return m_mode == nullptr || m_mode->plainTiles; }
     // Whether any current tile has the mystery flag.
@@ -107,7 +130,13 @@ public:
 private:
     static inline const Weights kNoWeights{};
 
-    SimulationTile simulationTileFor(std::size_t index) const;
+    SimulationTile simulationTileFor(std::size_t index) const {
+        return simulationTileFor(m_tiles + index, m_mode->tiles[index],
+                                 RandomNumberGenerator::engine());
+    }
+    // The drawn tile's stack height and multiplier, drawn from `generator` (in that order).
+    static SimulationTile simulationTileFor(const SlotTile* tile, const CompiledTile& info,
+                                            BufferedMersenneTwister& generator);
 
     const SlotTile* m_tiles = nullptr;     // the mode's tiles, by index
     const CompiledMode* m_mode = nullptr;  // their compiled table
@@ -122,16 +151,18 @@ private:
     const SlotTile* m_mysteryReplacingTile = nullptr;
 };
 
-inline SimulationTile TileGenerator::simulationTileFor(std::size_t index) const {
-    const CompiledTile& info = m_mode->tiles[index];
-    SimulationTile result{m_tiles + index, 1, false};
+inline SimulationTile TileGenerator::simulationTileFor(const SlotTile* tile,
+                                                       const CompiledTile& info,
+                                                       BufferedMersenneTwister& generator) {
+    SimulationTile result{tile, 1, false};
     if (info.stackHeights != nullptr) {
         const int last = static_cast<int>(info.stackHeights->size()) - 1;
-        result.height = (*info.stackHeights)[RandomNumberGenerator::getRandomInteger(0, last)];
+        result.height =
+            (*info.stackHeights)[RandomNumberGenerator::getRandomInteger(generator, 0, last)];
     }
     if (info.hasMultiplier) {
         result.hasMultiplier =
-            info.multiplierProbability >= RandomNumberGenerator::getRandomPercent();
+            info.multiplierProbability >= RandomNumberGenerator::getRandomPercent(generator);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "game/slot/TriggerDetector.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "game/slot/StableSort.h"
 
@@ -24,14 +25,36 @@ void TriggerDetector::detectTriggers(const SlotGrid& grid) {
 
 void TriggerDetector::detectTriggers(const SlotGrid& grid,
                                      const std::vector<const SlotTile*>& uniqueTiles) {
+    detect(grid, [&](std::size_t index) {
+        return findTileById(uniqueTiles, (*m_triggers)[index].tileId);
+    });
+}
+
+void TriggerDetector::detectTriggers(const SlotGrid& grid, std::uint64_t uniqueMask,
+                                     const SlotTile* modeTiles, const CompiledMode& compiled) {
+    if (m_triggers != nullptr && compiled.triggerTiles.size() != m_triggers->size()) {
+        // A table made without these triggers: find the tiles the general way.
+        detectTriggers(grid);
+        return;
+    }
+    // The first carrier in index order, as findTileById finds it among the unique tiles.
+    detect(grid, [&](std::size_t index) -> const SlotTile* {
+        const std::uint64_t present = compiled.triggerTiles[index] & uniqueMask;
+        return present == 0 ? nullptr : modeTiles + std::countr_zero(present);
+    });
+}
+
+template <typename TileOf>
+void TriggerDetector::detect(const SlotGrid& grid, TileOf tileOf) {
     m_triggerTransitions.clear();
     if (m_triggers == nullptr) {
         return;
     }
     const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
     m_keptData.clear();
-    for (const Trigger& trigger : *m_triggers) {
-        const SlotTile* tile = findTileById(uniqueTiles, trigger.tileId);
+    for (std::size_t index = 0; index < m_triggers->size(); ++index) {
+        const Trigger& trigger = (*m_triggers)[index];
+        const SlotTile* tile = tileOf(index);
         if (tile == nullptr || !trigger.rule) {
             continue;
         }

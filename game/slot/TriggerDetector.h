@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "game/slot/IOutcomeStorage.h"
@@ -18,12 +19,20 @@ public:
     void detectTriggers(const SlotGrid& grid);
     // The same with the grid's unique tiles already known (the spinner's fast path).
     void detectTriggers(const SlotGrid& grid, const std::vector<const SlotTile*>& uniqueTiles);
+    // The same for a grid of the mode's tiles whose distinct non-ruby tiles are `uniqueMask`
+    // (indices into `modeTiles`); `compiled` is the mode's table, made with these triggers.
+    void detectTriggers(const SlotGrid& grid, std::uint64_t uniqueMask, const SlotTile* modeTiles,
+                        const CompiledMode& compiled);
     const std::vector<TriggerTransition>& getTriggerTransitions() const {
         return m_triggerTransitions;
     }
     bool gridHasTriggerTileOnReel(const SlotGrid& grid, int reel) const;
 
 private:
+    // Every trigger whose tile `tileOf(index of the trigger)` finds on the grid (or null).
+    template <typename TileOf>
+    void detect(const SlotGrid& grid, TileOf tileOf);
+
     const Winlines* m_winlines = nullptr;
     const std::vector<Trigger>* m_triggers = nullptr;
     IOutcomeStorage& m_outcomeStorage;

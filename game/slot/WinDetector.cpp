@@ -63,11 +63,21 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     }
 }
 
+const std::vector<const SlotTile*>& WinDetector::getUniqueTiles() const {
+    if (m_uniqueTilesPending) {
+        m_uniqueTilesPending = false;
+        m_lineCells.appendUniqueTiles(m_uniqueTiles);
+    }
+    return m_uniqueTiles;
+}
+
 void WinDetector::scanGrid(const SlotGrid& grid) {
     // One pass over the cells gives the tile bits, the distinct tiles and the rubies.
     m_lineCells.scanCells(grid);
     m_uniqueTiles.clear();
-    if (m_lineCells.uniqueTilesKnown()) {
+    // A grid of the mode's tiles has them as a mask; the list is made only when asked for.
+    m_uniqueTilesPending = m_lineCells.scannedModeTiles();
+    if (m_lineCells.uniqueTilesKnown() && !m_uniqueTilesPending) {
         m_lineCells.appendUniqueTiles(m_uniqueTiles);
     }
     // Indices follow level order within a mode, which is pointer order; a grid mixing modes

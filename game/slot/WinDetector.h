@@ -30,7 +30,15 @@ public:
     const std::vector<ExpandedTile>& getExpandedTiles() const { return m_expandedTiles; }
     std::vector<std::vector<int>> getLineBasedWins() const;
     // The distinct non-ruby tiles of the grid as the last evaluation left it (after expansion).
-    const std::vector<const SlotTile*>& getUniqueTiles() const { return m_uniqueTiles; }
+    const std::vector<const SlotTile*>& getUniqueTiles() const;
+    // When the last evaluation saw only the current mode's tiles: those unique tiles as a mask
+    // of their indices in the mode (the same set, without making the list).
+    bool uniqueTilesAsModeMask() const {
+        return m_mode != nullptr && m_lineCells.scannedModeTiles();
+    }
+    std::uint64_t uniqueModeTileMask() const { return m_lineCells.uniqueMask(); }
+    const SlotTile* getModeTiles() const { return m_modeTiles; }
+    const CompiledMode* getCompiledMode() const { return m_mode; }
     // True when the last evaluation saw every cell and no ruby among them, so a ruby search
     // of the same grid would find nothing.
     bool rubiesKnownAbsent() const { return m_rubiesKnownAbsent; }
@@ -94,7 +102,9 @@ private:
     std::vector<WinData> m_winDataArray;
     std::vector<ExpandedTile> m_expandedTiles;
     std::vector<WinData> m_collected;
-    std::vector<const SlotTile*> m_uniqueTiles;
+    // Made on demand for a grid of mode tiles (m_uniqueTilesPending), at once otherwise.
+    mutable std::vector<const SlotTile*> m_uniqueTiles;
+    mutable bool m_uniqueTilesPending = false;
     std::vector<const SlotTile*> m_otherRuleTiles;
     LineCells m_lineCells;
     WinDataRecycler m_winRecycler;

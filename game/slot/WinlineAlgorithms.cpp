@@ -71,7 +71,7 @@ bool LineCells::scanModeCells(const std::vector<const SlotTile*>& flat) {
     std::uint8_t* wild = m_cellWild.data();
     // In locals: the byte stores below could alias any member.
     const SlotTile* const modeTiles = m_modeTiles;
-    const std::size_t modeTileCount = m_modeTileCount;
+    const std::uintptr_t modeBytes = m_modeTileCount * sizeof(SlotTile);
     const std::uint64_t wildTiles = m_mode->wildTiles;
     const SlotTile* const* cells = flat.data();
     const std::size_t cellCount = flat.size();
@@ -83,10 +83,14 @@ bool LineCells::scanModeCells(const std::vector<const SlotTile*>& flat) {
             wild[cell] = 0;
             continue;
         }
-        const auto index = static_cast<std::size_t>(tile->indexInMode);
-        if (index >= modeTileCount || tile != modeTiles + index) {
+        // One of the mode's tiles exactly when it lies in their vector; there its index is
+        // its place (the compiled table is only used when every tile sits at its index).
+        const std::uintptr_t offset =
+            reinterpret_cast<std::uintptr_t>(tile) - reinterpret_cast<std::uintptr_t>(modeTiles);
+        if (offset >= modeBytes) {
             return false;
         }
+        const auto index = static_cast<std::size_t>(tile->indexInMode);
         const std::uint64_t bit = std::uint64_t{1} << index;
         bits[cell] = bit;
         wild[cell] = (wildTiles & bit) != 0;

@@ -1,12 +1,19 @@
 // The level-up celebration: reward, collect (once), the unlocked machine and its play button.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/events/EventDispatcher.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "game/app/CoinAnimationRequest.h"
+#include "game/economy/GameSettingsManager.h"
+#include "game/economy/PlayerProgressManager.h"
+#include "game/economy/UserDefaultsDataStorageManager.h"
 #include "game/events/CustomEvents.h"
 #include "game/hud/LevelUpAnimation.h"
 #include "tests/screens/ScreenHarness.h"
@@ -151,6 +158,51 @@ TEST_F(LevelUpTest, TheShareOfferSharesAndLeaves) {
     EXPECT_EQ(calls, std::vector<std::string>{"share"});
     screen.seconds(1.5f);
     EXPECT_EQ(calls, (std::vector<std::string>{"share", "finish"}));
+}
+
+// The player's progress pays the level-up when the stars go up; the celebration shows that
+// reward and hands over once, after which the reward on show is cleared. However the player
+// taps, the coins arrive once.
+TEST_F(LevelUpTest, TheLevelUpRewardIsPaidExactlyOnce) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("levelup-reward-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    engine::KeyValueStore store((folder / "UserDefault.json").string());
+    GameSettingsManager settings(std::string(SLOTS_SOURCE_DIR) + "/content/data/GameSettings.json");
+    PlayerProgressManager progress(settings,
+                                   std::make_shared<UserDefaultsDataStorageManager>(store), true,
+                                   &screen.director().getEventDispatcher());
+    const long long before = progress.getCurrentCredits();
+    progress.addXp(settings.getXpLimitForStar(progress.getCurrentStars()));
+    const auto [reward, maxBet] = progress.getLevelUpReward();
+    ASSERT_GT(reward, 0);
+    EXPECT_EQ(progress.getCurrentCredits(), before + reward);
+
+    int finished = 0;
+    RefPtr<LevelUpAnimation> celebration = LevelUpAnimation::create(
+        progress.getCurrentStars(), static_cast<int>(reward), static_cast<int>(maxBet), "", false,
+        nullptr, [&] { calls.push_back("collect"); }, nullptr,
+        [&] {
+            ++finished;
+            progress.resetLevelUpReward();
+        },
+        true);
+    ASSERT_TRUE(celebration);
+    screen.scene().addChild(celebration);
+    screen.seconds(1.0f);
+    tapOn(*celebration, "btnCollect");
+    tapBlanket();
+    tapOn(*celebration, "btnCollect");
+    screen.seconds(0.4f);
+    tapBlanket();
+    screen.seconds(2.0f);
+    tapBlanket();
+    EXPECT_EQ(calls, std::vector<std::string>{"collect"});
+    EXPECT_EQ(coinFlights.size(), 1u);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(progress.getCurrentCredits(), before + reward) << "nothing paid twice";
+    EXPECT_EQ(progress.getLevelUpReward().first, 0);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(LevelUpTest, AnInactiveCelebrationStaysStill) {

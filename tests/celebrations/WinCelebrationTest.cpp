@@ -1,6 +1,8 @@
 // Big, mega and top wins counting up phase by phase, skipped by taps; five of a kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "game/app/TextUtils.h"
 #include "game/hud/BigWinAnimation.h"
 #include "game/hud/FiveOfAKindAnimation.h"
+#include "game/sound/SoundsHandler.h"
 #include "tests/screens/ScreenHarness.h"
 
 namespace {
@@ -228,6 +231,43 @@ TEST(WinCelebration, WithoutItsLayoutNoCelebrationIsMade) {
     EXPECT_FALSE(FiveOfAKindAnimation::create([&] { ++done; }, false));
     engine::FileUtils::getInstance().addSearchPath(content);
     EXPECT_EQ(done, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> playingEffects() {
+    std::vector<std::string> names;
+    for (const auto& sound : SoundsHandler::getInstance().getSfxSounds()) {
+        names.push_back(std::filesystem::path(sound->getSource()).stem().string());
+    }
+    return names;
+}
+
+// Closing with sounds on silences every effect that was playing, the celebration's and any
+// other, then plays the finish; with sounds off, other effects are left alone.
+TEST(WinCelebration, ClosingWithSoundsSilencesEveryEffectThenPlaysTheFinish) {
+    screens::ScreenHarness screen;
+    SoundsHandler& sounds = SoundsHandler::getInstance();
+    sounds.stopAllSfxs(false);
+    ASSERT_GE(sounds.playSfx("fx-win2", true), 0) << "no effect could be played";
+
+    RefPtr<BigWinAnimation> quiet = BigWinAnimation::create(500, nullptr, false);
+    ASSERT_TRUE(quiet);
+    screen.scene().addChild(quiet);
+    screen.seconds(6.5f);
+    EXPECT_EQ(playingEffects(), std::vector<std::string>{"fx-win2"});
+
+    RefPtr<BigWinAnimation> loud = BigWinAnimation::create(500, nullptr, true);
+    ASSERT_TRUE(loud);
+    screen.scene().addChild(loud);
+    screen.seconds(0.5f);
+    const std::vector<std::string> counting = playingEffects();
+    EXPECT_NE(std::find(counting.begin(), counting.end(), "Big_Win_Start_Sound"), counting.end());
+    screen.tap(1024, 576);
+    EXPECT_EQ(playingEffects(), std::vector<std::string>{"Big_win_Mega_Win_Finish_Sound"});
+    sounds.stopAllSfxs(false);
 }
 
 }  // namespace

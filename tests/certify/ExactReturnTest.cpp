@@ -124,10 +124,11 @@ TEST(ExactReturn, AgreesWithALongSimulation) {
         SimulationRequest request;
         request.level = &level->data();
         request.settings = &settings;
-        request.paidSpins = 2'000'000;
+        // The packaged machines long, the hand-made ones (whose variance is small) shorter.
+        request.paidSpins = dir.rfind(kLevels, 0) == 0 ? 2'000'000 : 400'000;
         request.bet = 10000;
         request.seed = 5;
-        request.threads = 4;
+        request.threads = 6;
         const SimulationResult sim = runSimulation(request);
         const RoundStatistics& rounds = sim.rounds;
         const double reels = machine.baseLines + machine.baseScatter;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/events/EventDispatcher.h"
@@ -9,18 +10,14 @@
 #include "game/economy/GameSettingsManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/hud/HudLayer.h"
+#include "game/levels/LevelAssetsManager.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/LocalizationHandler.h"
-#include "tests/hud/ScreenTestSupport.h"
-
-#if __has_include("game/sound/SoundEngine.h")
-#include <memory>
-
-#include "game/levels/LevelAssetsManager.h"
 #include "game/reels/WinAnimationsManager.h"
 #include "game/slot/LevelManager.h"
 #include "game/sound/SoundEngine.h"
 #include "game/sound/SoundsHandler.h"
+#include "tests/hud/ScreenTestSupport.h"
 
 // The game's sound set with no level loaded: the game's own sound names.
 class HudSoundSet {
@@ -38,18 +35,6 @@ private:
     LevelAssetsManager m_assets{m_levels, m_winAnimations};
     std::unique_ptr<SoundEngine> m_engine;
 };
-#else
-// Until the sound set is part of the build the HUD only keeps the reference it is given.
-class HudSoundSet {
-public:
-    SoundEngine& make(PlayerProgressManager&, engine::Director&) {
-        return *reinterpret_cast<SoundEngine*>(&m_standIn);
-    }
-
-private:
-    int m_standIn = 0;
-};
-#endif
 
 // The HUD on a running game screen over a fresh player (1,000,000 credits, star 0, the packaged
 // settings), with the game texts it uses.

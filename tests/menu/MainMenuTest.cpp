@@ -5,6 +5,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/app/CoinAnimationRequest.h"
 #include "game/app/TextUtils.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "tests/screens/MenuFixture.h"
@@ -168,7 +169,7 @@ TEST_F(MainMenuTest, ALevelUnlockedByALevelUpDuringPlayOpensOnTheNextMenu) {
 
     // Coming back to the foreground rebuilds the row the same way.
     raiseStarsTo(8);
-    m_menu->getMainMenuLayer()->reloadLevelButtons();
+    m_screen->director().getEventDispatcher().dispatchCustomEvent(events::APP_COMES_FOREGROUND);
     EXPECT_FALSE(buttonOf(2)->isLocked());
     EXPECT_EQ(postedCount(events::MAINMENU_LOADED_EVENT), 3);
 }
@@ -258,6 +259,23 @@ TEST_F(MainMenuTest, PanelButtonsPostTheirEventsAndTheCreditsCountUp) {
             EXPECT_EQ(value, 100);
         }
     }
+    // The wheel was never spun: it is ready, and its button starts it.
+    engine::Node* spinNow = layout->getDescendantByName("spinNowButton");
+    EXPECT_TRUE(spinNow->getChildByName("readyNode")->isVisible());
+    EXPECT_FALSE(spinNow->getChildByName("timerNode")->isVisible());
+    tapOn(*spinNow);
+    ASSERT_EQ(postedCount(events::START_HOME_WHEEL_SPIN), 1);
+    EXPECT_EQ(m_posted.back().second, reinterpret_cast<long>(spinNow));
+
+    // Coins flying to the counter land on its coin icon.
+    CoinAnimationRequest request;
+    m_screen->director().getEventDispatcher().dispatchCustomEvent(
+        events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT, &request);
+    engine::Node* icon = layout->getDescendantByName("coinsIconPlaceholder");
+    const engine::Vec2 iconAt = icon->getParent()->convertToWorldSpace(icon->getPosition());
+    EXPECT_FLOAT_EQ(request.endPoint.x, iconAt.x);
+    EXPECT_FLOAT_EQ(request.endPoint.y, iconAt.y);
+
     EXPECT_FALSE(layout->getDescendantByName("freeCoinsButton")->isVisible());
     EXPECT_FALSE(layout->getDescendantByName("gemsImage")->isVisible());
 

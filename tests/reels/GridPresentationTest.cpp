@@ -223,6 +223,45 @@ TEST(GridPresentation, WholeReelExpansionShowsItsSkeletonAndLeavesTheExpandedTil
     EXPECT_TRUE(stage.reels[expanded.reel]->getSpinItemByRow(0)->isVisible());
 }
 
+TEST(GridPresentation, ASingleCellExpansionGrowsCopiesIntoTheRowsAndLeavesTheTiles) {
+    // The lair's dragon made to expand cell by cell instead of over its whole reel.
+    ReelsStage stage(1, {}, [](std::string& level) {
+        const std::string from = "\"Expanding\": true";
+        level.replace(level.find(from), from.size(), "\"ExpandingSingle\": true");
+    });
+    ASSERT_TRUE(stage.slot.loaded);
+    RandomNumberGenerator::seed(33);
+    const WinDetector& wins = stage.slot.spinner.getWinDetector();
+    ASSERT_TRUE(spinUntil(stage, [&] {
+        return std::any_of(wins.getExpandedTiles().begin(), wins.getExpandedTiles().end(),
+                           [](const ExpandedTile& e) { return e.perCellExpansion; });
+    }));
+    std::vector<ExpandedTile> expanded;
+    std::size_t copies = 0;
+    for (const ExpandedTile& e : wins.getExpandedTiles()) {
+        EXPECT_TRUE(e.perCellExpansion);
+        EXPECT_FALSE(stage.grid->isUnderExpandedTile({e.reel, e.row}));
+        expanded.push_back(e);
+        copies += e.rows.size();
+    }
+    stage.grid->runAction(stage.grid->getExpansionAction());
+    EXPECT_EQ(stage.grid->getExpansionLayer()->getChildrenCount(), copies) << "one per row";
+    stage.step(0.2f);
+    EXPECT_EQ(stage.grid->getExpansionLayer()->getChildrenCount(), copies) << "still moving";
+    stage.step(0.5f);
+    EXPECT_EQ(stage.grid->getExpansionLayer()->getChildrenCount(), 0u) << "copies gone";
+    const SlotGrid& slotGrid = stage.slot.spinner.getSlotGrid();
+    for (const ExpandedTile& e : expanded) {
+        for (int row : e.rows) {
+            const SpinItem* item = stage.reels[e.reel]->getSpinItemByRow(row);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->getTile(), slotGrid.getSlotTile(e.reel, row));
+            EXPECT_LT(distance(worldOf(item), stage.cellCentreInWorld(e.reel, row)), 0.5f);
+        }
+    }
+    EXPECT_TRUE(stage.grid->getHiddenItems().empty()) << "no skeleton stands in here";
+}
+
 TEST(GridPresentation, MultiplierTilesPlayTheirStartThenLoopOnTheirValue) {
     ReelsStage stage(1);
     RandomNumberGenerator::seed(41);
@@ -281,8 +320,12 @@ TEST(GridPresentation, MysteryTilesRevealAndAreReplacedByTheirTile) {
                   0.5f);
     }
     EXPECT_EQ(done, 0) << "the reveal plays first";
+    const std::size_t reveals = stage.grid->getCustomAnimationLayer()->getChildrenCount();
+    EXPECT_GT(reveals, 0u) << "the crates have their reveal animation";
     stage.step(5.0f);
     EXPECT_EQ(done, 1) << "called back once, when every reveal has played";
+    EXPECT_EQ(stage.grid->getCustomAnimationLayer()->getChildrenCount(), 0u)
+        << "nothing left over the revealed tiles";
     stage.screenshot("level2_mystery.png");
 
     int immediate = 0;
@@ -336,6 +379,38 @@ TEST(GridPresentation, ReelBackgroundsFollowTheGameMode) {
     EXPECT_FLOAT_EQ(free->getScaleX(), 1.0f);
     EXPECT_NE(free->getParent(), nullptr);
     EXPECT_EQ(before->getParent(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridPresentation, TheReelLayoutAddedAfterTheGridIsKeptBelowIt) {
+    engine::Director director;
+    reels_test::SlotLevel slot(director.getEventDispatcher(), 0);
+    WinAnimationsManager winAnimations;
+    LevelAssetsManager assetsManager(slot.levels, winAnimations);
+    GridAnimationManager gridAnimations(winAnimations);
+    reels_test::ReelsSound sound(assetsManager, director);
+    const LevelAssetsData& assets = assetsManager.getLevelAssetsData(0);
+    engine::RefPtr<engine::Node> gridLayout = engine::Node::create();
+    engine::RefPtr<engine::Node> slotgrid = engine::Node::create();
+    gridLayout->addChild(slotgrid);
+    auto structure = std::make_shared<SlotGridStructure>(
+        slotgrid.get(), *slot.modes.getCurrentRowCountPerReel(), *slot.modes.getCurrentTiles());
+    auto items =
+        std::make_shared<SpinItemFactory>(assets, structure, slot.spinner.getTileGenerator());
+    auto grid = GridLayer::create(structure, {}, gridAnimations, slot.spinner, sound.engine(),
+                                  assets, items);
+    ASSERT_TRUE(grid);
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    scene->addChild(grid, 0);
+    scene->addChild(gridLayout);  // as the composition root does
+    director.runWithScene(scene);
+    director.step(1.0f / 60.0f);
+    EXPECT_LT(gridLayout->getLocalZOrder(), grid->getLocalZOrder());
+    EXPECT_EQ(scene->getChildren().front().get(), gridLayout.get()) << "drawn first";
+    scene->removeAllChildren();
 }
 
 }  // namespace

@@ -167,6 +167,9 @@ TEST(ReelSpin, ReelsAfterATensionTriggerWaitThreeSecondsEachUnderTheTensionAnima
                 next = i;
             }
         }
+        if (next > tensionReel) {
+            EXPECT_NE(stage.sound->engine().getTensionSfxId(), -1) << "the tension sound plays";
+        }
         if (next >= 0) {
             tensionChildrenWhileNext[next] = std::max(
                 tensionChildrenWhileNext[next], stage.grid->getBorderLayer()->getChildrenCount());
@@ -183,10 +186,11 @@ TEST(ReelSpin, ReelsAfterATensionTriggerWaitThreeSecondsEachUnderTheTensionAnima
         }
     }
     EXPECT_EQ(stage.grid->getBorderLayer()->getChildrenCount(), 0u) << "gone at the end";
+    EXPECT_EQ(stage.sound->engine().getTensionSfxId(), -1) << "and its sound stopped";
 }
 
 TEST(ReelSpin, TheFinalMoveLandsTheResultAtAnyFrameRate) {
-    for (float frame : {1.0f / 30.0f, 1.0f / 144.0f, 0.05f}) {
+    for (float frame : {1.0f / 30.0f, 1.0f / 144.0f, 0.05f, 0.25f, 0.5f}) {
         ReelsStage stage(2);
         RandomNumberGenerator::seed(55);
         stage.startSpin();
@@ -198,6 +202,27 @@ TEST(ReelSpin, TheFinalMoveLandsTheResultAtAnyFrameRate) {
         EXPECT_EQ(stage.grid->getGridStatus(), GridLayer::STOPPED) << frame;
         EXPECT_TRUE(gridMismatches(stage).empty()) << frame << "\n" << gridMismatches(stage);
     }
+}
+
+TEST(ReelSpin, AHitchRightAfterAStopDoesNotCarryTheResultOffItsRows) {
+    ReelsStage stage(2);
+    RandomNumberGenerator::seed(56);
+    stage.startSpin();
+    std::vector<bool> hitched(static_cast<std::size_t>(stage.reelCount()), false);
+    for (float t = 0.0f; t < 20.0f && stage.grid->getGridStatus() != GridLayer::STOPPED;) {
+        float frame = FRAME;
+        for (int i = 0; i < stage.reelCount(); ++i) {
+            if (!hitched[i] && stage.reels[i]->getState() == SpinLine::STOPPING) {
+                hitched[i] = true;
+                frame = 1.5f;  // the frame right after the stop takes 1.5 s
+            }
+        }
+        stage.director.step(frame);
+        t += frame;
+    }
+    stage.step(1.0f);
+    EXPECT_EQ(stage.grid->getGridStatus(), GridLayer::STOPPED);
+    EXPECT_TRUE(gridMismatches(stage).empty()) << gridMismatches(stage);
 }
 
 TEST(ReelSpin, AFreshReelHoldsItsRowsAndOneCellAbove) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,9 +27,15 @@ inline std::string levelDir(int level) {
 
 // A packaged level under the real slot engine.
 struct SlotLevel {
-    explicit SlotLevel(engine::EventDispatcher& dispatcher, int level)
+    // `editLevel` may change the LevelConfig.json text before it is read.
+    SlotLevel(engine::EventDispatcher& dispatcher, int level,
+              const std::function<void(std::string&)>& editLevel = {})
         : modes(dispatcher), spinner(modes, outcome) {
-        loaded = levels.load(readText(levelDir(level) + "/LevelConfig.json"), level);
+        std::string text = readText(levelDir(level) + "/LevelConfig.json");
+        if (editLevel) {
+            editLevel(text);
+        }
+        loaded = levels.load(text, level);
         if (loaded) {
             modes.setLevelData(&levels.getLevelData(level));
         }

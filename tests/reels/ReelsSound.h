@@ -1,28 +1,30 @@
 #pragma once
 
-#include <memory>
+#include <string>
 
+#include "engine/scene/Director.h"
+#include "game/economy/GameSettingsManager.h"
+#include "game/economy/PlayerProgressManager.h"
 #include "game/levels/LevelAssetsManager.h"
-
-#if __has_include("game/sound/SoundEngine.h")
 #include "game/sound/SoundEngine.h"
-#define REELS_TEST_HAVE_SOUND_ENGINE 1
-#else
-class SoundEngine;
-#define REELS_TEST_HAVE_SOUND_ENGINE 0
-#endif
+#include "game/sound/SoundsHandler.h"
 
 namespace reels_test {
 
-// The game's sound set for the reels under test. Before the sound set is part of the build
-// the reels read default names only and never touch it, so a placeholder stands in.
+// The game's sound set over a fresh player with the packaged settings, on the silent player.
 class ReelsSound {
 public:
-    ReelsSound(LevelAssetsManager& /*assets*/, int /*level*/) {}
-    SoundEngine& engine() { return *reinterpret_cast<SoundEngine*>(&m_placeholder); }
+    ReelsSound(const LevelAssetsManager& assets, engine::Director& director)
+        : m_settings(std::string(SLOTS_SOURCE_DIR) + "/content/data/GameSettings.json"),
+          m_player(m_settings, nullptr, false, &director.getEventDispatcher()),
+          m_engine(assets, m_player, SoundsHandler::getInstance(), director.getScheduler(),
+                   director.getEventDispatcher()) {}
+    SoundEngine& engine() { return m_engine; }
 
 private:
-    alignas(16) unsigned char m_placeholder[64] = {};
+    GameSettingsManager m_settings;
+    PlayerProgressManager m_player;
+    SoundEngine m_engine;
 };
 
 }  // namespace reels_test

@@ -40,9 +40,11 @@ constexpr float DESIGN_HEIGHT = 1152.0f;
 class ReelsStage {
 public:
     // `editAssets` may change the level's LevelAssetsConfig.json text before it is read.
-    explicit ReelsStage(int level, std::function<void(std::string&)> editAssets = {})
+    // `editLevel` the same for its LevelConfig.json.
+    explicit ReelsStage(int level, std::function<void(std::string&)> editAssets = {},
+                        std::function<void(std::string&)> editLevel = {})
         : m_levelIndex(level),
-          slot(director.getEventDispatcher(), level),
+          slot(director.getEventDispatcher(), level, editLevel),
           assetsManager(slot.levels, winAnimations),
           gridAnimations(winAnimations) {
         engine::FileUtils& files = engine::FileUtils::getInstance();
@@ -62,7 +64,7 @@ public:
         }
         files.addSearchPath(levelGraphics(level), true);
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelTiles.plist");
-        sound = std::make_unique<ReelsSound>(assetsManager, level);
+        sound = std::make_unique<ReelsSound>(assetsManager, director);
 
         scene = engine::Scene::create();
         director.runWithScene(scene);
@@ -102,6 +104,8 @@ public:
     }
 
     ~ReelsStage() {
+        // Off the screen while the sound set and the animation manager are still here.
+        scene->removeAllChildren();
         for (engine::ListenerId id : m_listeners) {
             director.getEventDispatcher().removeEventListener(id);
         }
@@ -120,7 +124,7 @@ public:
 
     static std::vector<std::string> searchPaths() {
         const std::string content = SLOTS_CONTENT_DIR;
-        return {content + "/gfx/HDR", content + "/gfx/HDR/ui", content,
+        return {content + "/gfx/HDR", content + "/sfx", content,
                 std::string(SLOTS_SOURCE_DIR) + "/content"};
     }
 
@@ -212,7 +216,7 @@ private:
             rect->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
             rect->setContentSize(engine::Size(width, height));
             rect->setPosition(x0 + static_cast<float>(i) * (width + gap), y0);
-            engine::RefPtr<engine::Sprite> background = engine::Sprite::create("reel_bg.png");
+            engine::RefPtr<engine::Sprite> background = engine::Sprite::create("ui/reel_bg.png");
             if (!background) {
                 background = engine::Sprite::create();
             }

@@ -2,15 +2,19 @@
 
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/events/EventDispatcher.h"
+#include "game/app/GameSceneReplacer.h"
 #include "game/app/ViewManager.h"
 #include "game/events/CustomEvents.h"
+#include "game/levels/BundleManager.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/popup/TemplatePopup.h"
 #include "game/slot/GameModeManager.h"
 #include "game/slot/LevelManager.h"
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
+#include "game/sound/SoundsHandler.h"
 #include "tests/scene/SceneHarness.h"
 
 namespace {
@@ -259,6 +263,35 @@ TEST(GameSceneTest, FreeSpinRoundFromItsPopupToItsEndPopupAndBack) {
     const std::size_t spins = log.spins.size();
     game.frames(180);
     EXPECT_EQ(log.spins.size(), spins) << "no respin after the round";
+}
+
+TEST(GameSceneTest, ALevelChangeInsideALevelBuildsTheNewLevelsSceneAndStopsTheEffects) {
+    SceneHarness game("level0", 5);
+    ASSERT_TRUE(game.started);
+    game.frames(5);
+    GameScene* before = game.app->getGameScene();
+    const int effect = SoundsHandler::getInstance().playSfx("btn-click", true);
+    ASSERT_GE(effect, 0);
+    ASSERT_EQ(engine::AudioEngine::getInstance().getState(effect), engine::AudioState::Playing);
+
+    ASSERT_TRUE(game.app->getBundles().selectLevel(1));
+    ViewManager::showScene(GameSceneReplacer::create(game.player(), 1));
+    EXPECT_NE(engine::AudioEngine::getInstance().getState(effect), engine::AudioState::Playing)
+        << "a scene change stops the effects";
+    game.frames(3);
+    GameScene* after = game.app->getGameScene();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(game.director().getRunningScene(), after);
+    EXPECT_EQ(game.player().getCurrentLevel(), 1) << "the old scene leaving must not undo it";
+    EXPECT_NE(game.app->getGameModes().getLevelData(), nullptr);
+
+    // The new level plays.
+    SpinLog log(*after);
+    ASSERT_TRUE(game.runUntil([&] { return game.ready(); }, 5.0f));
+    game.tapSpin();
+    EXPECT_EQ(log.spins.size(), 1u);
+    ASSERT_TRUE(game.runUntil([&] { return game.ready(); }, 60.0f));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ public:
         options.headless = true;
         options.level = level;
         options.levelIndex = std::stoi(level.substr(5));
+        options.levelGiven = true;
         options.seed = seed;
         ContentRoots roots;
         roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";

@@ -68,14 +68,6 @@ protected:
         m_screen = std::make_unique<ScreenHarness>(RESOLUTION);
         auto& files = engine::FileUtils::getInstance();
         files.setWritablePath((m_root / "writable").string() + "/");
-        // The shared pictures of the level row, where the menu looks for them.
-        for (const char* name : {"ComingSoonButton.png", "download_badge.png"}) {
-            const fs::path from = fs::path(SLOTS_CONTENT_DIR) / "gfx" / RESOLUTION / "ui" / name;
-            const fs::path to = m_root / "shared" / "gfx" / RESOLUTION / "levelButton" / name;
-            fs::create_directories(to.parent_path());
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-        }
-        files.addSearchPath((m_root / "shared").string());
         m_store = std::make_unique<engine::KeyValueStore>(
             (m_root / "writable/UserDefault.json").string());
         CommonModule::initialize("1.5.0", *m_store, INSTALL_TIME);
@@ -122,7 +114,6 @@ protected:
         LevelConfigHandler::destroyInstance();
         CommonModule::destroyInstance();
         modulecommon::setModuleLogSink(m_previousSink);
-        engine::FileUtils::getInstance().removeSearchPath((m_root / "shared").string());
         m_progress.reset();
         m_store.reset();
         fs::remove_all(m_root);

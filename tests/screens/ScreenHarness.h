@@ -38,7 +38,7 @@ public:
         m_pixelsPerUnit = output.height / DESIGN_HEIGHT;
         m_paths = {std::string(SLOTS_SOURCE_DIR) + "/content",
                    std::string(SLOTS_CONTENT_DIR) + "/gfx/" + resolution,
-                   std::string(SLOTS_CONTENT_DIR)};
+                   std::string(SLOTS_CONTENT_DIR), std::string(SLOTS_CONTENT_DIR) + "/sfx"};
         for (const auto& path : m_paths) {
             engine::FileUtils::getInstance().addSearchPath(path);
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/slot/TriggerDetector.h"
 #include "game/slot/UniqueTileExtractor.h"
 #include "game/slot/WinDetector.h"
 #include "game/slot/WinRules.h"
@@ -269,6 +270,50 @@ TEST(RandomLevelDifferential, PackagedMachinesMatchOnEveryPath) {
             EXPECT_GT(compared, 500) << dir;
         }
     }
+}
+
+// Triggers found through the compiled table's masks are the ones the unique-tile list finds.
+TEST(RandomLevelDifferential, TriggersByMaskMatchTriggersByTileList) {
+    std::mt19937 random(5);
+    int fired = 0;
+    for (const char* dir : {"level0", "level1", "level2", "level3"}) {
+        TestLevel level(slottest::readFile(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" +
+                                           dir + "/LevelConfig.json"));
+        ASSERT_TRUE(level.loaded) << level.errors;
+        for (const auto& [mode, triggers] : level.data().triggers) {
+            if (!level.data().hasMode(mode)) {
+                continue;
+            }
+            DetectorPair detectors(level.data(), mode);
+            RecordingOutcomeStorage outcome;
+            TriggerDetector byMask(outcome);
+            TriggerDetector byList(outcome);
+            for (TriggerDetector* detector : {&byMask, &byList}) {
+                detector->setWinlines(level.data().winlines.at(mode).get());
+                detector->setTriggers(&triggers);
+            }
+            for (int round = 0; round < 3000; ++round) {
+                SlotGrid grid = randomGrid(level.data(), random, mode);
+                detectors.withTable.detectWins(grid, {});
+                ASSERT_TRUE(detectors.withTable.uniqueTilesAsModeMask());
+                byMask.detectTriggers(grid, detectors.withTable.uniqueModeTileMask(),
+                                      detectors.withTable.getModeTiles(),
+                                      *detectors.withTable.getCompiledMode());
+                byList.detectTriggers(grid, detectors.withTable.getUniqueTiles());
+                const auto& a = byMask.getTriggerTransitions();
+                const auto& b = byList.getTriggerTransitions();
+                ASSERT_EQ(a.size(), b.size()) << dir << " grid " << round;
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    EXPECT_EQ(a[i].tileId, b[i].tileId);
+                    EXPECT_EQ(a[i].priority, b[i].priority);
+                    EXPECT_EQ(a[i].targetMode, b[i].targetMode);
+                    EXPECT_EQ(a[i].actionProperties, b[i].actionProperties);
+                }
+                fired += !a.empty();
+            }
+        }
+    }
+    EXPECT_GT(fired, 100);
 }
 
 }  // namespace

@@ -418,6 +418,13 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
     for (const auto& picture : ui) {
         draws.push_back(picture.draw);
     }
+    // The main menu's level row looks for these two in the shared folder's "levelButton/".
+    for (const auto& picture : ui) {
+        if (picture.name == "ComingSoonButton.png" || picture.name == "download_badge.png") {
+            entries.push_back({"levelButton/" + picture.name, "ui", picture.width, picture.height});
+            draws.push_back(picture.draw);
+        }
+    }
     for (const auto& levelDir : options.levelDirs) {
         LevelTiles level;
         // A level with some broken tiles still gets the readable ones.
@@ -521,8 +528,8 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
     std::vector<std::string> borderSheets;
     if (!options.dataDir.empty()) {
         copyDataFiles(options.dataDir, root / "data", result.errors);
-        borderSheets = writeWinBorderSheets(root, winAnimations, options.tileSize, result.pictures,
-                                            result.errors);
+        borderSheets = writeWinBorderSheets(root, winAnimations, options.reelCellSize,
+                                            result.pictures, result.errors);
     }
     std::vector<WrittenLevel> writtenLevels;
     std::map<std::string, std::string> skeletonOwners;
@@ -544,8 +551,8 @@ GeneratorResult generateContent(const GeneratorOptions& options) {
                                         owner->second + "; give each level its own names");
             }
         }
-        writtenLevels.push_back(writeLevelContent(root, level, options.tileSize, result.pictures,
-                                                  result.sounds, result.errors));
+        writtenLevels.push_back(writeLevelContent(root, level, options.reelCellSize,
+                                                  result.pictures, result.sounds, result.errors));
     }
     writeFile(root / "content-manifest.json",
               manifestJson(written, writtenSheets, writtenEmitters, writtenSounds, writtenLevels,

@@ -30,6 +30,8 @@ struct GeneratorOptions {
     // of its WinAnimations.json are drawn. Empty: no data, no borders.
     std::string dataDir;
     int tileSize = 256;  // full-size design units of a symbol
+    // A reel cell of the levels' grid layouts: their reel sheets, skeletons and borders.
+    int reelCellSize = 200;
 };
 
 struct GeneratorResult {

@@ -11,6 +11,7 @@
 #include "tools/contentgen/SkeletonArt.h"
 #include "tools/contentgen/Synth.h"
 #include "tools/contentgen/TileArt.h"
+#include "tools/contentgen/UiArt.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,13 @@ namespace contentgen {
 
 namespace {
 
-constexpr int REEL_BACKGROUND_HEIGHT = 800;  // the reel rectangles of the grid layouts
+// The reel rectangles of the grid layouts: the rows and a margin above and below.
+constexpr int REEL_MARGIN = 16;
+constexpr const char* RUBY_FALLBACK_FRAME = "Gem_big.png";
+
+int reelBackgroundHeight(int cell, int rows) {
+    return cell * rows + 2 * REEL_MARGIN;
+}
 
 unsigned nameHash(const std::string& name) {
     unsigned h = 2166136261u;
@@ -78,7 +85,7 @@ void drawStack(Painter& p, const std::string& tileName, int cells, double w) {
 
 void drawMultiplierSymbol(Painter& p, const std::string& tileName, int multiplier, double w) {
     drawTile(p, tileName, w);
-    const std::string text = "x" + std::to_string(multiplier);
+    const std::string text = std::string("x") + std::to_string(multiplier);
     p.roundedRect(w * 0.5, w * 0.66, w * 0.46, w * 0.3, w * 0.1);
     p.fillVertical(w * 0.66, w * 0.96, {{0, hex(0xffe066)}, {1, hex(0xd08000)}});
     p.stroke(hex(0x5a2d00), 4);
@@ -86,10 +93,10 @@ void drawMultiplierSymbol(Painter& p, const std::string& tileName, int multiplie
                 hex(0x5a2d00));
 }
 
-UiPicture framePicture(const LevelFrame& frame, int cell) {
+UiPicture framePicture(const LevelFrame& frame, int cell, int rows) {
     if (frame.tileName.empty()) {
         const std::string name = frame.name;
-        return {name, cell, REEL_BACKGROUND_HEIGHT,
+        return {name, cell, reelBackgroundHeight(cell, rows),
                 [name](Painter& p, double w, double h) { drawReelBackground(p, name, w, h); }};
     }
     const std::string tile = frame.tileName;
@@ -153,7 +160,19 @@ WrittenLevel writeLevelContent(const fs::path& root, const LevelContent& level, 
 
     std::vector<UiPicture> frames;
     for (const auto& frame : level.frames) {
-        frames.push_back(framePicture(frame, cellSize));
+        frames.push_back(framePicture(frame, cellSize, level.maxRows));
+    }
+    // A ruby tile without a picture of its own shows the gem, and its face is drawn on it.
+    for (const auto& picture : uiPictures()) {
+        if (picture.name == RUBY_FALLBACK_FRAME) {
+            const auto draw = picture.draw;
+            const double w = picture.width, h = picture.height;
+            frames.push_back({RUBY_FALLBACK_FRAME, cellSize, cellSize,
+                              [draw, w, h](Painter& p, double size, double) {
+                                  cairo_scale(p.cr(), size / w, size / h);
+                                  draw(p, w, h);
+                              }});
+        }
     }
     const std::string sheetBase = fs::path(LEVEL_SHEET).stem().string();
     const SpriteSheet sheet = packSheet(sheetBase, frames, level.level + " reel sheet", errors);
@@ -171,7 +190,7 @@ WrittenLevel writeLevelContent(const fs::path& root, const LevelContent& level, 
         for (std::size_t i = 0; i < level.reelBackgrounds.size(); ++i) {
             const std::string name = level.reelBackgrounds[i];
             const bool ok = renderPicture(
-                gfx / name, cellSize, REEL_BACKGROUND_HEIGHT, rc.scale,
+                gfx / name, cellSize, reelBackgroundHeight(cellSize, level.maxRows), rc.scale,
                 [name](Painter& p, double w, double h) { drawReelBackground(p, name, w, h); },
                 errors);
             pictures += ok ? 1 : 0;

@@ -67,7 +67,7 @@ std::set<std::string> animationsFor(LevelSkeleton::Kind kind, const std::set<int
     std::vector<std::string> postfixes = {""};
     for (int h : stackHeights) {
         if (h > 1) {
-            postfixes.push_back("_" + std::to_string(h));
+            postfixes.push_back(std::string("_") + std::to_string(h));
         }
     }
     switch (kind) {
@@ -92,7 +92,7 @@ std::set<std::string> animationsFor(LevelSkeleton::Kind kind, const std::set<int
             break;
         case LevelSkeleton::Kind::Tension:
             for (int rows : rowCounts) {
-                names.insert("loop_" + std::to_string(rows));
+                names.insert(std::string("loop_") + std::to_string(rows));
             }
             break;
     }
@@ -135,6 +135,7 @@ bool readLevelContent(const std::string& levelDir, const WinAnimationsManager& w
         }
     }
 
+    out.maxRows = maxRows;
     std::set<std::string> frameNames;
     const auto addFrame = [&](LevelFrame frame) {
         if (frameNames.insert(frame.name).second) {

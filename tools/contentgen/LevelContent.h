@@ -35,6 +35,7 @@ struct LevelSound {
 // Everything a packaged level's files name that the generator must draw or synthesise.
 struct LevelContent {
     std::string level;  // folder name, e.g. "level0"
+    int maxRows = 1;    // rows of the tallest reel in any mode
     std::vector<LevelFrame> frames;
     std::vector<std::string> reelBackgrounds;
     std::vector<LevelSkeleton> skeletons;

@@ -33,7 +33,7 @@ UiPicture symbolRegion(const std::string& tileName, int size) {
 }
 
 UiPicture badgeRegion(int multiplier) {
-    const std::string text = "x" + std::to_string(multiplier);
+    const std::string text = std::string("x") + std::to_string(multiplier);
     return {"badge_" + text, 160, 96, [text](Painter& p, double w, double h) {
                 p.roundedRect(4, 4, w - 8, h - 8, 28);
                 p.fillVertical(0, h, {{0, hex(0xffe066)}, {1, hex(0xd08000)}});
@@ -88,7 +88,7 @@ SkeletonDesign tileDesign(const LevelSkeleton& s, int cell) {
     }
     for (int m : multipliers) {
         d.regions.push_back(badgeRegion(m));
-        const std::string badge = "badge_x" + std::to_string(m);
+        const std::string badge = std::string("badge_x") + std::to_string(m);
         d.bones.push_back({badge, "root", c * 0.25, -c * 0.3, HIDDEN_SCALE, HIDDEN_SCALE});
         d.slots.push_back({badge, badge, badge, c * 0.5, c * 0.3});
     }
@@ -100,7 +100,7 @@ SkeletonDesign tileDesign(const LevelSkeleton& s, int cell) {
             if (const int m = multiplierOf(name)) {
                 const double shown = 1.0 / HIDDEN_SCALE;
                 d.animations.back().timelines.push_back(
-                    {"badge_x" + std::to_string(m),
+                    {std::string("badge_x") + std::to_string(m),
                      "scale",
                      {{0, shown, shown}, {0.6, shown * 1.15, shown * 1.15}, {1.2, shown, shown}}});
             }
@@ -295,9 +295,10 @@ bool writeSkeleton(const SkeletonDesign& design, const std::filesystem::path& fo
     std::string atlas = "# " + design.name + ": drawn by contentgen\npage " + pageFile + "\n";
     for (const auto& frame : page.frames) {
         const auto px = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
-        atlas += "region " + frame.name + " " + std::to_string(px(frame.x)) + " " +
-                 std::to_string(px(frame.y)) + " " + std::to_string(std::max(1, px(frame.width))) +
-                 " " + std::to_string(std::max(1, px(frame.height))) + "\n";
+        atlas += "region " + frame.name + std::string(" ") + std::to_string(px(frame.x)) + " " +
+                 std::to_string(px(frame.y)) + std::string(" ") +
+                 std::to_string(std::max(1, px(frame.width))) + std::string(" ") +
+                 std::to_string(std::max(1, px(frame.height))) + "\n";
     }
     bool ok = renderPicture(
         folder / pageFile, page.width, page.height, scale,

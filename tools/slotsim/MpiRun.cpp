@@ -1,7 +1,9 @@
 #include "tools/slotsim/MpiRun.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #ifdef SLOTSIM_WITH_MPI
@@ -51,6 +53,7 @@ bool launcherReachable() {
 #ifdef SLOTSIM_WITH_MPI
 
 constexpr int kChunkTag = 17;
+constexpr std::chrono::microseconds kPollInterval{250};
 
 std::string mpiError(int code) {
     char text[MPI_MAX_ERROR_STRING];
@@ -67,8 +70,17 @@ public:
         std::string message(sizeof chunk, '\0');
         std::memcpy(message.data(), &chunk, sizeof chunk);
         message += bytes;
-        const int code = MPI_Send(message.data(), static_cast<int>(message.size()), MPI_BYTE, 0,
-                                  kChunkTag, MPI_COMM_WORLD);
+        MPI_Request request;
+        int code = MPI_Isend(message.data(), static_cast<int>(message.size()), MPI_BYTE, 0,
+                             kChunkTag, MPI_COMM_WORLD, &request);
+        // MPI's blocking calls spin on a core; this thread only waits, and the simulation
+        // threads need the cores.
+        for (int done = 0; code == MPI_SUCCESS && !done;) {
+            code = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+            if (!done) {
+                std::this_thread::sleep_for(kPollInterval);
+            }
+        }
         if (code != MPI_SUCCESS) {
             failure =
                 "cannot send chunk " + std::to_string(chunk) + " to rank 0: " + mpiError(code);
@@ -80,7 +92,13 @@ public:
     bool receiveChunk(long long chunk, int rank, std::string& bytes,
                       std::string& failure) override {
         MPI_Status status;
-        int code = MPI_Probe(rank, kChunkTag, MPI_COMM_WORLD, &status);
+        int code = MPI_SUCCESS;
+        for (int arrived = 0; code == MPI_SUCCESS && !arrived;) {
+            code = MPI_Iprobe(rank, kChunkTag, MPI_COMM_WORLD, &arrived, &status);
+            if (!arrived) {
+                std::this_thread::sleep_for(kPollInterval);
+            }
+        }
         int size = 0;
         if (code == MPI_SUCCESS) {
             code = MPI_Get_count(&status, MPI_BYTE, &size);

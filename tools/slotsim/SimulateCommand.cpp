@@ -431,7 +431,7 @@ std::uint64_t hashOfInputs(const PreparedRun& run) {
     figures += "|" + std::to_string(r.paidSpins) + "|" + std::to_string(r.bet) + "|" +
                std::to_string(r.autoMaxBet) + "|" + std::to_string(r.runsToZero) + "|" +
                std::to_string(r.seed) + "|" + std::to_string(r.chunkSpins) + "|" +
-               std::to_string(r.precision);
+               std::to_string(r.precision) + "|" + std::to_string(r.maxSpinsPerRound);
     return inputHash(hash, figures);
 }
 
@@ -575,8 +575,8 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     write(options->reportPath, reportText);
     if (!options->jsonPath.empty()) {
         SimulationSummaryContext context{
-            options->levelDir,  request.seed, result.threads, request.chunkSpins, request.bet,
-            request.autoMaxBet, ranks};
+            options->levelDir, request.seed,       result.threads, request.chunkSpins,
+            request.bet,       request.autoMaxBet, ranks};
         write(options->jsonPath, simulationSummaryJson(result, context));
     }
     const std::string plotTitle =

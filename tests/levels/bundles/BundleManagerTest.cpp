@@ -34,7 +34,8 @@ std::string entry(int level, bool local) {
 std::string catalogue(int localCount, int downloadedCount) {
     std::string text = R"({"results": [)";
     for (int i = 0; i < localCount + downloadedCount; ++i) {
-        text += (i ? "," : "") + entry(i, i < localCount);
+        text += i ? "," : "";
+        text += entry(i, i < localCount);
     }
     return text + "]}";
 }
@@ -129,6 +130,17 @@ TEST_F(BundleManagerTest, PackagedAndDownloadedLevelsLoadFromTheirOwnFolders) {
     EXPECT_EQ(bundles->getLocalLevelGfxPathByIndex(4),
               kContent.string() + "/levels/level4/gfx/HD/");
     EXPECT_EQ(bundles->getGfxPath(), "gfx/HD");
+}
+
+TEST_F(BundleManagerTest, ACatalogueWithAGapInItsNumbersStillLoadsEveryLevel) {
+    // Levels 0, 1 and 3: three entries, but level 3 is one of them.
+    loadCatalogue(R"({"results": [)" + entry(0, true) + "," + entry(1, true) + "," +
+                  entry(3, true) + "]}");
+    bundles->configureLevels();
+    EXPECT_TRUE(bundles->isLevelLoaded(0));
+    EXPECT_TRUE(bundles->isLevelLoaded(1));
+    EXPECT_TRUE(bundles->isLevelLoaded(3)) << allErrors();
+    EXPECT_FALSE(bundles->isLevelLoaded(2));  // not in the catalogue: not local, not downloaded
 }
 
 TEST_F(BundleManagerTest, ABrokenLevelIsRefusedAndTheOthersStillLoad) {

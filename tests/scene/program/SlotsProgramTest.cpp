@@ -121,6 +121,20 @@ TEST(SlotsProgramTest, ARestartKeepsCreditsExperienceStarsAndBet) {
         xpAfterFirst = store.getStringForKey(PlayerProgressManager::XP_KEY, "");
         starsAfterFirst = store.getStringForKey(PlayerProgressManager::STARS_KEY, "");
         EXPECT_FALSE(xpAfterFirst.empty());
+        EXPECT_NE(std::stof(xpAfterFirst), 0.0f) << "six spins earn experience";
+    }
+
+    // A run that only opens the level and closes it writes back what it loaded.
+    const ProgramRun idle =
+        runSlots(writable, {"--headless", "--level", "level0", "--max-frames", "3"});
+    ASSERT_EQ(idle.status, 0) << idle.err;
+    {
+        engine::KeyValueStore store(storePath);
+        EXPECT_EQ(store.getStringForKey(PlayerProgressManager::CREDITS_KEY, ""),
+                  std::to_string(creditsAfterFirst));
+        EXPECT_EQ(store.getStringForKey(PlayerProgressManager::XP_KEY, ""), xpAfterFirst);
+        EXPECT_EQ(store.getStringForKey(PlayerProgressManager::STARS_KEY, ""), starsAfterFirst);
+        EXPECT_EQ(store.getStringForKey(PlayerProgressManager::BET_KEY, ""), "1");
     }
 
     // Without a bet index the second run plays on the stored one, from the stored credits.
@@ -165,6 +179,36 @@ TEST(SlotsProgramTest, QuittingMidSpinKeepsTheChargeAndTheWinExactlyOnce) {
     }
     std::filesystem::remove_all(writable);
 }
+
+struct RoundCase {
+    const char* level;
+    const char* expect;  // what the run must have played, as the summary counts it
+};
+
+class SeededRoundsTest : public ::testing::TestWithParam<RoundCase> {};
+
+// Bonus games (level2) and the chest selection of free spins (level3) have generators of their
+// own; a seeded run still plays the same game twice.
+TEST_P(SeededRoundsTest, RepeatWithTheirSeed) {
+    const std::string first = freshFolder(std::string("rounds-a-") + GetParam().level);
+    const std::string second = freshFolder(std::string("rounds-b-") + GetParam().level);
+    const std::vector<std::string> args = {
+        "--headless", "--level", GetParam().level, "--autoplay", "150", "--seed", "11"};
+    const ProgramRun a = runSlots(first, args);
+    const ProgramRun b = runSlots(second, args);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(a.out.find(GetParam().expect), std::string::npos)
+        << a.out.substr(a.out.rfind("summary"));
+    EXPECT_EQ(a.out, b.out);
+    std::filesystem::remove_all(first);
+    std::filesystem::remove_all(second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SeededRoundsTest,
+                         ::testing::Values(RoundCase{"level2", "bonus games 1 "},
+                                           RoundCase{"level3", "free spins 15 "}),
+                         [](const auto& info) { return std::string(info.param.level); });
 
 TEST(SlotsProgramTest, UnknownLevelIsRefusedWithItsName) {
     const std::string writable = freshFolder("unknown");

@@ -65,8 +65,10 @@ void expectLooksLike(const engine::Image& image, const std::string& name) {
     }
     std::optional<engine::Image> reference = engine::loadImageFile(referencePath(name), &error);
     ASSERT_TRUE(reference) << error;
-    EXPECT_LT(changedShare(image, *reference), kTolerance)
-        << name << ": see scene_" << name << ".png";
+    const double share = changedShare(image, *reference);
+    EXPECT_LT(share, kTolerance) << name << ": " << share << " of the pixels moved; see scene_"
+                                 << name << ".png";
+    std::fprintf(stderr, "%s: %.5f of the pixels moved\n", name.c_str(), share);
 }
 
 // The first seed whose first spin of level0 wins on a line, or starts free spins.
@@ -103,7 +105,8 @@ TEST(SceneScreenshotTest, IdleMachine) {
 
     // The same screen without its spin button is no longer a match.
     game.hud().getSpinButton()->setVisible(false);
-    EXPECT_GT(changedShare(shoot(game), idle), kTolerance) << "a missing button must show";
+    const double withoutButton = changedShare(shoot(game), idle);
+    EXPECT_GT(withoutButton, kTolerance) << "a missing button must show";
 }
 
 TEST(SceneScreenshotTest, ReelsMidSpin) {
@@ -132,7 +135,8 @@ TEST(SceneScreenshotTest, WinWithItsLine) {
     expectLooksLike(win, "win_lines");
 
     game.scene().getWinlineLayer()->hideAllWinlines();
-    EXPECT_GT(changedShare(shoot(game), win), 0.001) << "the win line must show";
+    const double withoutLine = changedShare(shoot(game), win);
+    EXPECT_GT(withoutLine, kTolerance) << "the win line must show";
 }
 
 TEST(SceneScreenshotTest, FreeSpinPopup) {

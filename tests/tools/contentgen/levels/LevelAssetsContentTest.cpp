@@ -151,6 +151,9 @@ std::vector<std::string> missingContent(const LoadedLevel& loaded, const fs::pat
             const std::string key = "TileViews[ItemKey " + std::to_string(tile.id) + "]";
             const std::string stem = std::to_string(tile.id) + "_item";
             needFrame(key, stem + ".png");
+            if (tile.extraFlags.ruby) {
+                needFrame(key, "Gem_big.png");  // the ruby's face is drawn on the gem
+            }
             if (tile.extraFlags.stacked) {
                 for (int h : tile.extraFlags.stacked->heights) {
                     needFrame(key, stem + "_" + std::to_string(h) + ".png");
