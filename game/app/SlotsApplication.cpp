@@ -16,8 +16,10 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
+#include "game/app/AppLifecycle.h"
 #include "game/app/AutoplayDriver.h"
 #include "game/app/GameLoop.h"
+#include "game/app/GameServices.h"
 #include "game/app/MainMenuLayer.h"
 #include "game/app/MainMenuScene.h"
 #include "game/app/ResolutionSelector.h"
@@ -73,6 +75,7 @@ SlotsApplication::SlotsApplication(SlotsOptions options, ContentRoots roots, std
 
 SlotsApplication::~SlotsApplication() {
     saveState();
+    m_lifecycle.reset();
     releaseScenes();
     // The managers go in the reverse order of their making, the director after them.
     m_autoplay.reset();
@@ -89,6 +92,7 @@ SlotsApplication::~SlotsApplication() {
     m_winAnimations.reset();
     m_settings.reset();
     ViewManager::setBeforeSceneChange(nullptr);
+    stopGameServices();
     m_view.reset();
     m_director.reset();
 }
@@ -213,6 +217,7 @@ bool SlotsApplication::start(std::string& error) {
     m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });
     m_bundles->configureLevels();
     addObservers();
+    m_lifecycle = std::make_unique<AppLifecycle>(*m_director, [this] { saveState(); });
     m_outcomeStorage->reset();
 
     if (m_options.betIndex) {

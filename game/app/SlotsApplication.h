@@ -13,6 +13,7 @@ namespace engine {
 class Director;
 class PlatformView;
 }  // namespace engine
+class AppLifecycle;
 class AutoplayDriver;
 class MainMenuScene;
 class SessionDriver;
@@ -72,6 +73,8 @@ public:
     bool showMainMenu(std::string& error);
     MainMenuScene* getMainMenu() const;
     SessionDriver* getSession() const { return m_session.get(); }
+    // Going to the background and back (the view's enterBackground/enterForeground reach it).
+    AppLifecycle* getLifecycle() const { return m_lifecycle.get(); }
 
 private:
     void setUpContentPaths();
@@ -106,4 +109,5 @@ private:
     engine::RefPtr<GameScene> m_scene;
     engine::RefPtr<MainMenuScene> m_menu;
     std::unique_ptr<SessionDriver> m_session;
+    std::unique_ptr<AppLifecycle> m_lifecycle;
 };
