@@ -6,3 +6,12 @@ if(TARGET game_ingame AND TARGET slots)
         add_dependencies(lifecycle_tests generated_content)
     endif()
 endif()
+# The whole game in a real window under Xvfb, clicked with xdotool, started twice.
+if(TARGET slots)
+    slots_add_test(lifecycle_window_tests lifecycle/window game_economy engine_storage)
+    if(TARGET lifecycle_window_tests)
+        target_compile_definitions(lifecycle_window_tests PRIVATE
+                                   SLOTS_PROGRAM="$<TARGET_FILE:slots>")
+        add_dependencies(lifecycle_window_tests slots)
+    endif()
+endif()

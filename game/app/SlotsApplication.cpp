@@ -409,7 +409,16 @@ bool SlotsApplication::showMainMenu(std::string& error) {
     ViewManager::showScene(menu);
     // The in-level scene goes once the menu has replaced it (it may be the one posting).
     m_scene.reset();
-    m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits() << "\n";
+    m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits();
+    // Where a click opens a level, for scripts that drive the window.
+    if (LevelButton* button = firstPlayableLevelButton(*menu)) {
+        const engine::Size size = button->getContentSize();
+        const engine::Vec2 at = designToFramePoint(
+            *m_director,
+            button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        m_err << ", first level at " << static_cast<int>(at.x) << "," << static_cast<int>(at.y);
+    }
+    m_err << "\n";
     return true;
 }
 
@@ -417,15 +426,24 @@ MainMenuScene* SlotsApplication::getMainMenu() const {
     return m_menu.get();
 }
 
-bool SlotsApplication::tapFirstPlayableLevel() {
-    MainMenuLayer* layer = m_menu ? m_menu->getMainMenuLayer() : nullptr;
+LevelButton* SlotsApplication::firstPlayableLevelButton(MainMenuScene& menu) {
+    MainMenuLayer* layer = menu.getMainMenuLayer();
     if (!layer) {
-        return false;
+        return nullptr;
     }
     for (LevelButton* button : layer->getLevelButtons()) {
-        if (!button || button->isLocked() || !button->isVisible()) {
-            continue;
+        if (button && !button->isLocked() && button->isVisible()) {
+            return button;
         }
+    }
+    return nullptr;
+}
+
+bool SlotsApplication::tapFirstPlayableLevel() {
+    if (!m_menu) {
+        return false;
+    }
+    if (LevelButton* button = firstPlayableLevelButton(*m_menu)) {
         const engine::Size size = button->getContentSize();
         const engine::Vec2 at = designToFramePoint(
             *m_director,

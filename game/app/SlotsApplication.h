@@ -15,6 +15,7 @@ class PlatformView;
 }  // namespace engine
 class AppLifecycle;
 class AutoplayDriver;
+class LevelButton;
 class MainMenuScene;
 class SessionDriver;
 class BonusGamesManager;
@@ -83,6 +84,7 @@ private:
     void releaseScenes();
     bool startsOnMenu() const;
     bool tapFirstPlayableLevel();
+    static LevelButton* firstPlayableLevelButton(MainMenuScene& menu);
     void saveScreenshot(const std::string& name);
 
     SlotsOptions m_options;
