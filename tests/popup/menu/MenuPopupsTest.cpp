@@ -175,6 +175,12 @@ TEST_F(MenuPopupsTest, SettingsShowTheVolumesAndStoreTheChoice) {
     screen.backKey();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(popup->getParent());
+    // And by its cross.
+    popup = SettingsPopup::create([this] { ++closed; });
+    screen.popupLayer->addChild(popup);
+    tap(popup.get(), "closeButton");
+    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(popup->getParent());
     sounds.setSoundVolume(previousSound);
     sounds.setMusicVolume(previousMusic);
 }
@@ -224,6 +230,12 @@ TEST_F(MenuPopupsTest, FreeCoinsWithoutAdsOrShareOffersNothingAndClosesOnce) {
     EXPECT_EQ(player.getCurrentCredits(), before);
     screen.backKey();
     EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(popup->getParent());
+    // And by its cross.
+    popup = FreeCoinsPopup::create(player, [this] { ++closed; });
+    screen.popupLayer->addChild(popup);
+    tap(popup.get(), "closeButton");
+    EXPECT_EQ(closed, 2);
     EXPECT_FALSE(popup->getParent());
 }
 
