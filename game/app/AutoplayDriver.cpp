@@ -1,5 +1,7 @@
 #include "game/app/AutoplayDriver.h"
 
+#include <cstdio>
+
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
@@ -146,6 +148,8 @@ bool AutoplayDriver::tapPopupButton() {
     }
     m_popupSeenFrame = 0;
     m_lastProgressFrame = m_frame;
+    std::fprintf(stderr, "autoplay: frame %llu: pressing \"%s\"\n",
+                 static_cast<unsigned long long>(m_frame), button->getName().c_str());
     tapNode(m_director, *button);
     return true;
 }
