@@ -1,6 +1,7 @@
 #include "game/app/SlotsApplication.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -186,6 +187,8 @@ bool SlotsApplication::start(std::string& error) {
         RandomNumberGenerator::seed(*m_options.seed);
         MagiLairBonusGameSimulator::seed(*m_options.seed ^ kMagiLairSeedSalt);
         BonusGamePickAnObjectSimulator::seed(*m_options.seed ^ kPickAnObjectSeedSalt);
+        // The coin effects scatter with the C library's generator.
+        ::srand48(static_cast<long>(*m_options.seed ^ kPresentationSeedSalt));
     }
 
     startServices();
