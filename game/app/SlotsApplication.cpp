@@ -223,7 +223,7 @@ bool SlotsApplication::start(std::string& error) {
     m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });
     m_bundles->configureLevels();
     addObservers();
-    m_lifecycle = std::make_unique<AppLifecycle>(*m_director, [this] { saveState(); });
+    m_lifecycle = std::make_unique<AppLifecycle>(*m_director, [this] { saveState(); }, &m_err);
     m_outcomeStorage->reset();
 
     if (m_options.betIndex) {
