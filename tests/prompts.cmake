@@ -13,3 +13,11 @@ if(TARGET prompts_queue_module_tests)
     target_compile_definitions(prompts_queue_module_tests PRIVATE
                                SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
 endif()
+# The menu's popups in the popup queue, on the offscreen renderer.
+slots_add_test(prompts_queue_menu_tests prompts/menu game_popup_module_tasks game_shell
+               engine_render engine_platform)
+if(TARGET prompts_queue_menu_tests)
+    target_compile_definitions(prompts_queue_menu_tests PRIVATE
+                               SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
+    add_dependencies(prompts_queue_menu_tests generated_content)
+endif()
