@@ -17,8 +17,10 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
+#include "game/app/AppLifecycle.h"
 #include "game/app/AutoplayDriver.h"
 #include "game/app/GameLoop.h"
+#include "game/app/GameServices.h"
 #include "game/app/MainMenuLayer.h"
 #include "game/app/MainMenuScene.h"
 #include "game/app/ResolutionSelector.h"
@@ -74,6 +76,7 @@ SlotsApplication::SlotsApplication(SlotsOptions options, ContentRoots roots, std
 
 SlotsApplication::~SlotsApplication() {
     saveState();
+    m_lifecycle.reset();
     releaseScenes();
     // The managers go in the reverse order of their making, the director after them.
     m_autoplay.reset();
@@ -90,6 +93,7 @@ SlotsApplication::~SlotsApplication() {
     m_winAnimations.reset();
     m_settings.reset();
     ViewManager::setBeforeSceneChange(nullptr);
+    stopGameServices();
     m_view.reset();
     m_director.reset();
 }
@@ -216,6 +220,7 @@ bool SlotsApplication::start(std::string& error) {
     m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });
     m_bundles->configureLevels();
     addObservers();
+    m_lifecycle = std::make_unique<AppLifecycle>(*m_director, [this] { saveState(); });
     m_outcomeStorage->reset();
 
     if (m_options.betIndex) {
@@ -407,7 +412,16 @@ bool SlotsApplication::showMainMenu(std::string& error) {
     ViewManager::showScene(menu);
     // The in-level scene goes once the menu has replaced it (it may be the one posting).
     m_scene.reset();
-    m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits() << "\n";
+    m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits();
+    // Where a click opens a level, for scripts that drive the window.
+    if (LevelButton* button = firstPlayableLevelButton(*menu)) {
+        const engine::Size size = button->getContentSize();
+        const engine::Vec2 at = designToFramePoint(
+            *m_director,
+            button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        m_err << ", first level at " << static_cast<int>(at.x) << "," << static_cast<int>(at.y);
+    }
+    m_err << "\n";
     return true;
 }
 
@@ -415,15 +429,24 @@ MainMenuScene* SlotsApplication::getMainMenu() const {
     return m_menu.get();
 }
 
-bool SlotsApplication::tapFirstPlayableLevel() {
-    MainMenuLayer* layer = m_menu ? m_menu->getMainMenuLayer() : nullptr;
+LevelButton* SlotsApplication::firstPlayableLevelButton(MainMenuScene& menu) {
+    MainMenuLayer* layer = menu.getMainMenuLayer();
     if (!layer) {
-        return false;
+        return nullptr;
     }
     for (LevelButton* button : layer->getLevelButtons()) {
-        if (!button || button->isLocked() || !button->isVisible()) {
-            continue;
+        if (button && !button->isLocked() && button->isVisible()) {
+            return button;
         }
+    }
+    return nullptr;
+}
+
+bool SlotsApplication::tapFirstPlayableLevel() {
+    if (!m_menu) {
+        return false;
+    }
+    if (LevelButton* button = firstPlayableLevelButton(*m_menu)) {
         const engine::Size size = button->getContentSize();
         const engine::Vec2 at = designToFramePoint(
             *m_director,

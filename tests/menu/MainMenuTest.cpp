@@ -171,6 +171,13 @@ TEST_F(MainMenuTest, ALevelUnlockedByALevelUpDuringPlayOpensOnTheNextMenu) {
     raiseStarsTo(8);
     m_screen->director().getEventDispatcher().dispatchCustomEvent(events::APP_COMES_FOREGROUND);
     EXPECT_FALSE(buttonOf(2)->isLocked());
+    // Each machine has exactly one button after the rebuild: the old ones are gone.
+    int buttonsInRow = 0;
+    for (const auto& child :
+         m_menu->getMainMenuLayer()->getScroller()->getInnerContainer()->getChildren()) {
+        buttonsInRow += dynamic_cast<LevelButton*>(child.get()) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(buttonsInRow, 4);
     EXPECT_EQ(postedCount(events::MAINMENU_LOADED_EVENT), 3);
 }
 
