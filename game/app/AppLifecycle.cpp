@@ -12,8 +12,9 @@ constexpr int kListenerPriority = 1;
 
 }  // namespace
 
-AppLifecycle::AppLifecycle(engine::Director& director, std::function<void()> saveState)
-    : m_director(director), m_saveState(std::move(saveState)) {
+AppLifecycle::AppLifecycle(engine::Director& director, std::function<void()> saveState,
+                           std::ostream* notes)
+    : m_director(director), m_saveState(std::move(saveState)), m_notes(notes) {
     engine::EventDispatcher& events = m_director.getEventDispatcher();
     m_backgroundListener = events.addCustomEventListener(
         events::APP_COMES_BACKGROUND, [this](engine::EventCustom&) { onAppComesBackground(); },
@@ -61,8 +62,14 @@ void AppLifecycle::onAppComesBackground() {
     if (m_saveState) {
         m_saveState();
     }
+    if (m_notes) {
+        *m_notes << "slots: in the background, sounds paused, state written" << std::endl;
+    }
 }
 
 void AppLifecycle::onAppComesForeground() {
     SoundsHandler::getInstance().resumeAll();
+    if (m_notes) {
+        *m_notes << "slots: back in the foreground" << std::endl;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/ApplicationDelegate.h"
@@ -20,11 +21,13 @@ class Director;
 // Foreground: the frame loop restarts, then "LOCAL_NOTIFICATION_CANCEL" and
 // "APP_COMES_FOREGROUND" are posted; on the latter the sounds paused above resume.
 //
-// `director` and `saveState` must outlive the instance; the instance installs itself as the
-// director's application delegate and its listeners, and removes both on destruction.
+// `director`, `saveState` and `notes` must outlive the instance; the instance installs itself as
+// the director's application delegate and its listeners, and removes both on destruction.
+// `notes`, when given, gets one line at each change, for people and scripts that watch.
 class AppLifecycle : public engine::ApplicationDelegate {
 public:
-    AppLifecycle(engine::Director& director, std::function<void()> saveState);
+    AppLifecycle(engine::Director& director, std::function<void()> saveState,
+                 std::ostream* notes = nullptr);
     ~AppLifecycle() override;
     AppLifecycle(const AppLifecycle&) = delete;
     AppLifecycle& operator=(const AppLifecycle&) = delete;
@@ -44,6 +47,7 @@ private:
 
     engine::Director& m_director;
     std::function<void()> m_saveState;
+    std::ostream* m_notes = nullptr;
     engine::ListenerId m_backgroundListener{};
     engine::ListenerId m_foregroundListener{};
     bool m_isFreshLaunch = true;

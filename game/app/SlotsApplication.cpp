@@ -41,6 +41,7 @@
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/CommonModule.h"
 #include "game/modulecommon/ConfigurationStorageHandler.h"
+#include "game/modulecommon/LocalNotificationHandler.h"
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/reels/GridAnimationManager.h"
@@ -149,6 +150,8 @@ void SlotsApplication::startServices() {
     LocalizationHandler::setDefaultLanguage("en");
     LocalizationHandler::loadCurrentLanguageFile("data/", "GameText");
     CommonModule::initialize();
+    // The reminders go to the host when the game leaves the screen and are cancelled on return.
+    LocalNotificationHandler::initialize(&m_director->getEventDispatcher());
     // The packaged level catalogue (or the one stored from the backend); this build asks the
     // backend for nothing.
     LevelConfigHandler::initializeLevelConfigKeys(ResolutionSelector::getResultionString());
@@ -220,7 +223,7 @@ bool SlotsApplication::start(std::string& error) {
     m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });
     m_bundles->configureLevels();
     addObservers();
-    m_lifecycle = std::make_unique<AppLifecycle>(*m_director, [this] { saveState(); });
+    m_lifecycle = std::make_unique<AppLifecycle>(*m_director, [this] { saveState(); }, &m_err);
     m_outcomeStorage->reset();
 
     if (m_options.betIndex) {

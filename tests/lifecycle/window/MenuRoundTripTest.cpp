@@ -48,8 +48,9 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
     const std::string all = log + "\n" + first + firstErr + secondErr;
     ASSERT_NE(log.find("visit 1: back on the menu"), std::string::npos) << all;
     EXPECT_EQ(log,
-              "visit 1: menu\nvisit 1: level\nvisit 1: spun\nvisit 1: back on the menu\n"
-              "exit 0\nvisit 2: menu\nexit 0\n")
+              "visit 1: menu\nvisit 1: level\nvisit 1: spun\nvisit 1: in the background\n"
+              "visit 1: back in the foreground\nvisit 1: back on the menu\nexit 0\n"
+              "visit 2: menu\nexit 0\n")
         << all;
 
     const std::vector<SpinLine> spins = spinLines(first);
@@ -64,6 +65,10 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
 
     engine::KeyValueStore store(writable + "/" + engine::KeyValueStore::FILE_NAME);
     EXPECT_EQ(store.getStringForKey(PlayerProgressManager::CREDITS_KEY, ""),
+              std::to_string(spins[0].credits));
+    // What was on the disk while the window was hidden: the spin, its win included.
+    engine::KeyValueStore hidden(prefix + ".background.json");
+    EXPECT_EQ(hidden.getStringForKey(PlayerProgressManager::CREDITS_KEY, ""),
               std::to_string(spins[0].credits));
     std::filesystem::remove_all(writable);
 }

@@ -61,6 +61,17 @@ if start 1; then
         click "$(point "${prefix}1.err" "spin button")"
         if wait_for "${prefix}1.out" "^spin 1 " 1 300; then
             echo "visit 1: spun" >>"$log"
+            # Hidden while the reels turn, as a minimised window is, then shown again.
+            xdotool windowunmap --sync "$window"
+            if wait_for "${prefix}1.err" "in the background" 1 100; then
+                echo "visit 1: in the background" >>"$log"
+                cp "$writable/UserDefault.json" "$prefix.background.json" 2>/dev/null
+            fi
+            sleep 1
+            xdotool windowmap --sync "$window"
+            if wait_for "${prefix}1.err" "back in the foreground" 1 100; then
+                echo "visit 1: back in the foreground" >>"$log"
+            fi
             # Let the reels stop and the win be shown before leaving.
             sleep 6
             xdotool windowfocus --sync "$window" 2>/dev/null
