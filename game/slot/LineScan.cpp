@@ -132,10 +132,11 @@ void LineScan::buildLineMasks(const SlotGrid& grid, const LineCells& lines,
     m_lengthData = lines.lengthData();
     m_stride = lines.stride();
     const std::size_t lineCount = lines.lineCount();
-    // Every mask a request names is written below before it is read.
-    m_tileMasks.resize(lineCount);
-    m_leftMasks.resize(lineCount);
-    m_rightMasks.resize(lineCount);
+    if (m_leftMasks.size() != lineCount) {
+        m_tileMasks.assign(lineCount, 0);
+        m_leftMasks.assign(lineCount, 0);
+        m_rightMasks.assign(lineCount, 0);
+    }
     m_hasAllMasks = allMasks;
     m_runLength = runLength;
     const std::uint64_t* bits = m_cellBits.data();

@@ -64,6 +64,11 @@ public:
     // and the first other tile after it. A tile that matches from an end must be in that run.
     std::uint64_t leftAnchorMask(std::size_t line) const { return m_leftMasks[line]; }
     std::uint64_t rightAnchorMask(std::size_t line) const { return m_rightMasks[line]; }
+    // The same three masks of every line, indexed by line, for loops over all lines; valid
+    // until the next buildLineMasks.
+    const std::uint64_t* leftAnchorMasks() const { return m_leftMasks.data(); }
+    const std::uint64_t* rightAnchorMasks() const { return m_rightMasks.data(); }
+    const std::uint64_t* tileMasks() const { return m_tileMasks.data(); }
     // leftAnchorMask computed for one line from the scanned cells.
     std::uint64_t leftAnchorMaskOf(std::size_t line) const;
     std::uint64_t cellBit(int cell) const { return m_cellBits[cell]; }

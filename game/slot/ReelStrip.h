@@ -8,7 +8,8 @@
 
 // One reel's strip of generated tiles, top first: a double-ended queue over one flat buffer
 // with room kept in front. A spin empties and refills every strip; unlike std::deque this
-// keeps its memory, and indexing is a plain array access.
+// keeps its memory, and indexing is a plain array access. It also keeps the cells its entries
+// cover, so the window on it is placed without walking it.
 class ReelStrip {
 public:
     void clear() {
@@ -16,12 +17,15 @@ public:
             m_buffer.resize(m_frontRoom + kInitialRoom);
         }
         m_begin = m_end = m_frontRoom;
+        m_cells = 0;
+        m_notOneCell = 0;
     }
     void push_back(const SimulationTile& tile) {
         if (m_end == m_buffer.size()) {
             m_buffer.resize(m_buffer.size() * 2 + kInitialRoom);
         }
         m_buffer[m_end++] = tile;
+        count(tile);
     }
     // Makes room for `count` more entries at the back, for pushBackUnchecked.
     void reserveBack(std::size_t count) {
@@ -29,13 +33,17 @@ public:
             m_buffer.resize(m_end + count + kInitialRoom);
         }
     }
-    void pushBackUnchecked(const SimulationTile& tile) { m_buffer[m_end++] = tile; }
-    // Appends `count` entries and returns the first, for the caller to fill; the pointer is
-    // valid until the strip next grows.
-    SimulationTile* appendBack(std::size_t count) {
-        reserveBack(count);
+    void pushBackUnchecked(const SimulationTile& tile) {
+        m_buffer[m_end++] = tile;
+        count(tile);
+    }
+    // Appends `entries` entries one cell high each and returns the first, for the caller to
+    // fill with such tiles; the pointer is valid until the strip next grows.
+    SimulationTile* appendBack(std::size_t entries) {
+        reserveBack(entries);
         SimulationTile* first = m_buffer.data() + m_end;
-        m_end += count;
+        m_end += entries;
+        m_cells += static_cast<int>(entries);
         return first;
     }
     void push_front(const SimulationTile& tile) {
@@ -43,6 +51,7 @@ public:
             growFront();
         }
         m_buffer[--m_begin] = tile;
+        count(tile);
     }
 
     std::size_t size() const { return m_end - m_begin; }
@@ -55,8 +64,17 @@ public:
     }
     const SimulationTile* begin() const { return m_buffer.data() + m_begin; }
     const SimulationTile* end() const { return m_buffer.data() + m_end; }
+    // The cells the entries cover (the sum of their heights), and whether each entry is one
+    // cell high (then entries and cells coincide).
+    int cells() const { return m_cells; }
+    bool oneCellEntries() const { return m_notOneCell == 0; }
 
 private:
+    void count(const SimulationTile& tile) {
+        m_cells += tile.height;
+        m_notOneCell |= tile.height ^ 1;
+    }
+
     static constexpr std::size_t kFrontRoom = 8;
     static constexpr std::size_t kInitialRoom = 24;
 
@@ -76,4 +94,6 @@ private:
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     std::size_t m_frontRoom = kFrontRoom;
+    int m_cells = 0;
+    int m_notOneCell = 0;  // nonzero once an entry is not one cell high
 };

@@ -130,9 +130,8 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
 
     for (int reel = 0; reel < reels; ++reel) {
         const ReelStrip& strip = m_reels[reel];
-        const StripCells shape = stripCells(strip);
-        const int cells = shape.cells;
-        const bool allSingle = shape.oneCellEntries;
+        const int cells = strip.cells();
+        const bool allSingle = strip.oneCellEntries();
         const int rows = grid.getRowsCountForReel(reel);
         const int windowStart =
             RandomNumberGenerator::getRandomInteger(0, cells - (*m_rowCounts)[reel]);
@@ -191,18 +190,6 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
             }
         }
     }
-}
-
-SimulationGrid::StripCells SimulationGrid::stripCells(const ReelStrip& strip) const {
-    if (!m_generator.mayDrawTallEntries()) {
-        return {static_cast<int>(strip.size()), true};
-    }
-    StripCells shape;
-    for (const SimulationTile& tile : strip) {
-        shape.cells += tile.height;
-        shape.oneCellEntries = shape.oneCellEntries && tile.height == 1;
-    }
-    return shape;
 }
 
 void SimulationGrid::normaliseGrid() {

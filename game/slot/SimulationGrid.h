@@ -18,9 +18,9 @@ public:
     // reel (a single-stack as that many one-cell copies).
     void generateGrid();
     // Extraction stage: a window drawn on each strip, its cells copied into `grid`, mystery
-    // tiles replaced and multipliers listed. Reads only the strips and the generator's
-    // current tiles, so the strips must have been drawn from those tiles (generateGrid, or
-    // normaliseGrid after it).
+    // tiles replaced and multipliers listed. Reads only the strips (each knows the cells it
+    // covers) and the generator's current tiles, so the strips must have been drawn from
+    // those tiles (generateGrid, or normaliseGrid after it).
     void extractSlotGrid(SlotGrid& grid);
     // generateGrid() then extractSlotGrid(grid), with the same draws and results; one pass
     // when the mode's tiles are all plain one-cell tiles on strips as tall as the window.
@@ -52,13 +52,6 @@ private:
     // the generator's strip draw (it also says whether the tile is a single-stack).
     template <typename Draw>
     void fillStrips(const Draw& draw);
-    // A strip's cell count and whether each of its entries is one cell (then entries and
-    // cells coincide), read from the current tiles' table when it rules out tall entries.
-    struct StripCells {
-        int cells = 0;
-        bool oneCellEntries = true;
-    };
-    StripCells stripCells(const ReelStrip& strip) const;
 
     TileGenerator& m_generator;
     const std::vector<int>* m_rowCounts = nullptr;

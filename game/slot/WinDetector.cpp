@@ -192,20 +192,26 @@ void WinDetector::collectLineWins(const WinCandidates& candidates, TileAt tileAt
     }
     // Line by line over the few tiles each line can pay: the same wins as tile by tile, in
     // an order the stable sort by winline turns into the same result.
-    for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
-        std::uint64_t left = m_lineScan.leftAnchorMask(line) & leftTiles;
+    // The masks in locals: the appends below could otherwise make every line reload them.
+    const LineCells& lines = m_lineCells;
+    const LineScan& scan = m_lineScan;
+    const std::size_t lineCount = lines.lineCount();
+    const std::uint64_t* const leftMasks = scan.leftAnchorMasks();
+    const std::uint64_t* const rightMasks = scan.rightAnchorMasks();
+    const std::uint64_t* const tileMasks = scan.tileMasks();
+    for (std::size_t line = 0; line < lineCount; ++line) {
+        std::uint64_t left = leftMasks[line] & leftTiles;
         if (runFilter && left != 0) {
-            left &= m_lineScan.leftRunMask(line);
+            left &= scan.leftRunMask(line);
         }
         std::uint64_t onLine = left;
         if (allMasks) {
-            onLine |= (m_lineScan.rightAnchorMask(line) & rightTiles) |
-                      (m_lineScan.tileMask(line) & anywhereTiles);
+            onLine |= (rightMasks[line] & rightTiles) | (tileMasks[line] & anywhereTiles);
         }
         if (onLine == 0) {
             continue;
         }
-        const LineView cells = m_lineCells.line(line);
+        const LineView cells = lines.line(line);
         for (; onLine != 0; onLine &= onLine - 1) {
             const int index = std::countr_zero(onLine);
             const WinRuleByCountPerWinline* rule = lineRules[index];

@@ -43,6 +43,51 @@ TEST(ReelStrip, BehavesLikeADoubleEndedQueueThroughGrowthAndRefills) {
     }
 }
 
+// The window is placed from the cells the strip says it covers, so they must follow every
+// way of filling it: both ends, the bulk append of one-cell entries, growth and refills.
+TEST(ReelStrip, KeepsTheCellsItsEntriesCoverThroughEveryFill) {
+    ReelStrip strip;
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+        strip.clear();
+        EXPECT_EQ(strip.cells(), 0);
+        EXPECT_TRUE(strip.oneCellEntries());
+        const bool tall = round % 2 == 1;
+        const int operations = static_cast<int>(random() % 60);
+        for (int i = 0; i < operations; ++i) {
+            const int height = tall ? 1 + static_cast<int>(random() % 4) : 1;
+            const SimulationTile tile{nullptr, height, false};
+            switch (random() % 4) {
+                case 0:
+                    strip.push_front(tile);
+                    break;
+                case 1:
+                    strip.push_back(tile);
+                    break;
+                case 2:
+                    strip.reserveBack(1);
+                    strip.pushBackUnchecked(tile);
+                    break;
+                default: {
+                    const std::size_t entries = random() % 3;
+                    SimulationTile* out = strip.appendBack(entries);
+                    for (std::size_t e = 0; e < entries; ++e) {
+                        out[e] = {nullptr, 1, false};
+                    }
+                }
+            }
+        }
+        int cells = 0;
+        bool oneCell = true;
+        for (const SimulationTile& tile : strip) {
+            cells += tile.height;
+            oneCell = oneCell && tile.height == 1;
+        }
+        EXPECT_EQ(strip.cells(), cells) << "round " << round;
+        EXPECT_EQ(strip.oneCellEntries(), oneCell) << "round " << round;
+    }
+}
+
 TEST(ReelStrip, AStripNeverFilledHasADefaultFront) {
     const ReelStrip strip;
     EXPECT_TRUE(strip.empty());
