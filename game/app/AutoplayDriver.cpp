@@ -1,7 +1,6 @@
 #include "game/app/AutoplayDriver.h"
 
-#include "game/bonus/screens/BonusGamePickAnObject.h"
-#include "game/bonus/screens/MagiLairBonusGame.h"
+#include <cstdio>
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -9,6 +8,8 @@
 #include "engine/ui/Widget.h"
 #include "game/app/GameLoop.h"
 #include "game/app/ViewManager.h"
+#include "game/bonus/screens/BonusGamePickAnObject.h"
+#include "game/bonus/screens/MagiLairBonusGame.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/hud/HudLayer.h"
 #include "game/popup/HiddenSelection.h"
@@ -172,6 +173,8 @@ bool AutoplayDriver::tapPopupButton() {
     }
     m_popupSeenFrame = 0;
     m_lastProgressFrame = m_frame;
+    std::fprintf(stderr, "autoplay: frame %llu: pressing \"%s\"\n",
+                 static_cast<unsigned long long>(m_frame), button->getName().c_str());
     tapNode(m_director, *button);
     return true;
 }

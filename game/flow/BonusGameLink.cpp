@@ -39,9 +39,23 @@ private:
 
 }  // namespace
 
+BonusGameLink::~BonusGameLink() {
+    if (!m_onScreen || m_finished) {
+        return;
+    }
+    const int credits = playOut(m_bet, m_level);
+    std::fprintf(stderr,
+                 "[chain] bonus game \"%s\" left unfinished: played out by its rules, %d coins\n",
+                 m_bonusGameName.c_str(), credits);
+    m_playerProgress.changeCreditsBy(credits, false, false);
+    m_outcomeStorage.setBonusGameResults(credits);
+}
+
 void BonusGameLink::process() {
     const int bet = m_playerProgress.getPlayerCurrentBet();
     const int level = m_playerProgress.getCurrentLevel();
+    m_bet = bet;
+    m_level = level;
     if (m_useScreen && showScreen(bet, level)) {
         return;
     }

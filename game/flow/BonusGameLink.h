@@ -22,6 +22,9 @@ public:
           m_playerProgress(playerProgress),
           m_bonusGames(bonusGames),
           m_bonusGameName(std::move(bonusGameName)) {}
+    // A round whose screen goes away unfinished (the player left the level or quit) is played
+    // out by the rules and paid here, so a bonus the spin won is never lost.
+    ~BonusGameLink() override;
     void process() override;
     // The bonus game's result: credits and records the payout, then shows it.
     void onBonusGameFinished(int credits, int detail);
@@ -51,6 +54,8 @@ private:
     bool m_finished = false;
     bool m_useScreen = false;
     bool m_onScreen = false;
+    int m_bet = 0;
+    int m_level = 0;
     std::string m_levelPath;
     std::string m_resolution;
 };

@@ -72,6 +72,8 @@ CompiledMode compileMode(const std::vector<SlotTile>& tiles, const std::vector<T
         mode.hasShortTile = mode.hasShortTile || canBeShort(tile);
         mode.plainTiles =
             mode.plainTiles && !flags.stacked && !flags.stackedSingle && !flags.multiplier;
+        mode.tallEntries =
+            mode.tallEntries || (compiled.stackHeights != nullptr && !compiled.singleStack);
         mode.hasMysteryTiles = mode.hasMysteryTiles || flags.mystery;
         mode.hasRubyTiles = mode.hasRubyTiles || flags.ruby;
         if (compiled.mysteryCandidate) {

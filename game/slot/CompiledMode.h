@@ -55,6 +55,9 @@ struct CompiledMode {
     bool hasMysteryTiles = false;  // any tile with the mystery flag (or the ruby flag)
     bool hasRubyTiles = false;
     bool hasShortTile = false;  // some tile can be drawn one cell high
+    // Some tile is drawn as one stack entry (stacked, not single-stacked): a strip entry may
+    // then cover several cells; otherwise every entry is one cell.
+    bool tallEntries = false;
 
     // The masks hold only when `indexed`: every tile sits at its own index (as the parser
     // lays them out) and there are at most 64 of them.

@@ -14,16 +14,10 @@ void SimulationGrid::configure(const std::vector<int>* rowCounts) {
     m_maxBottomOffset = 0;
     m_multiplierDataArray.clear();
     m_mysteryDataArray.clear();
-    m_generationIsCurrent = false;
 }
 
 void SimulationGrid::generateGrid() {
     m_topRowIndex = -1;
-    const int reels = getReelsCount();
-    m_generatedCells.resize(reels);
-    m_generatedAllSingle.resize(reels);
-    m_generatedWithoutMystery = !m_generator.hasMysteryTiles();
-    m_generationIsCurrent = true;
     if (m_generator.hasOnlyPlainTiles() && !m_generator.getCurrentTiles().empty()) {
         // Every tile one cell high and without a multiplier: a draw is the whole tile.
         fillPlainStrips(nullptr);
@@ -44,8 +38,6 @@ void SimulationGrid::fillStrips(const Draw& draw) {
     for (int reel = 0; reel < reels; ++reel) {
         ReelStrip& strip = m_reels[reel];
         strip.clear();
-        int cells = 0;
-        bool allSingle = true;  // every entry one cell high (then entries and cells coincide)
         for (int i = 0; i < (*m_rowCounts)[reel]; ++i) {
             bool singleStack = false;
             SimulationTile tile = draw(singleStack);
@@ -56,15 +48,10 @@ void SimulationGrid::fillStrips(const Draw& draw) {
                 for (int copy = 0; copy < copies; ++copy) {
                     strip.push_back(tile);
                 }
-                cells += std::max(copies, 0);
                 continue;
             }
             strip.push_back(tile);
-            cells += tile.height;
-            allSingle = allSingle && tile.height == 1;
         }
-        m_generatedCells[reel] = cells;
-        m_generatedAllSingle[reel] = allSingle;
     }
 }
 
@@ -90,8 +77,6 @@ void SimulationGrid::fillPlainStrips(SlotGrid* grid) {
                 cells[row] = tile;
             }
         }
-        m_generatedCells[reel] = rows;
-        m_generatedAllSingle[reel] = 1;
     }
 }
 
@@ -120,13 +105,9 @@ void SimulationGrid::generateAndExtract(SlotGrid& grid) {
     // tile goes to its strip and its cell at once. The draws are those of generateGrid then
     // extractSlotGrid, in the same order: every strip tile, then the mystery replacement.
     const int reels = getReelsCount();
-    m_generatedCells.resize(reels);
-    m_generatedAllSingle.resize(reels);
     m_topOffsets.resize(reels);
     m_bottomOffsets.resize(reels);
     fillPlainStrips(&grid);
-    m_generatedWithoutMystery = true;
-    m_generationIsCurrent = true;
     m_topRowIndex = 1;
     m_maxBottomOffset = 0;
     m_multiplierDataArray.clear();
@@ -143,30 +124,15 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
     m_multiplierDataArray.clear();
     m_mysteryDataArray.clear();
     m_generator.reGenerateMysteryReplacingSlotTile();
-    const bool mysteryPossible = !(m_generationIsCurrent && m_generatedWithoutMystery);
+    // Strips drawn from tiles without mystery tiles hold none (normaliseGrid's padding comes
+    // from the same tiles), so such modes skip the flag check and the copy it needs.
+    const bool mysteryPossible = m_generator.hasMysteryTiles();
 
     for (int reel = 0; reel < reels; ++reel) {
         const ReelStrip& strip = m_reels[reel];
-        int cells = 0;
-        bool allSingle = true;
-        if (m_generationIsCurrent) {
-            cells = m_generatedCells[reel];
-            allSingle = m_generatedAllSingle[reel] != 0;
-        } else {
-            for (const SimulationTile& tile : strip) {
-                cells += tile.height;
-                allSingle = allSingle && tile.height == 1;
-            }
-        }
-        // Cells map one to one onto strip entries unless a stack covers several.
-        if (!allSingle) {
-            m_cellScratch.clear();
-            for (const SimulationTile& tile : strip) {
-                for (int h = 0; h < tile.height; ++h) {
-                    m_cellScratch.push_back(&tile);
-                }
-            }
-        }
+        const StripCells shape = stripCells(strip);
+        const int cells = shape.cells;
+        const bool allSingle = shape.oneCellEntries;
         const int rows = grid.getRowsCountForReel(reel);
         const int windowStart =
             RandomNumberGenerator::getRandomInteger(0, cells - (*m_rowCounts)[reel]);
@@ -191,19 +157,33 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
             }
             continue;
         }
+        // Cells map one to one onto strip entries unless a stack covers several: then the
+        // window's cells are found by walking the entries from the top, each covering as
+        // many cells as it is high.
+        const SimulationTile* entry = entries;
+        const SimulationTile* const entriesEnd = strip.end();
+        int entryEnd = entry != entriesEnd ? entry->height : 0;  // first cell after *entry
+        const SlotTile** cellsOut = grid.reelCells(reel);
+        const SlotTile* const replacing = m_generator.getMysteryReplacingTile();
         for (int row = 0; row < rows; ++row) {
-            const SimulationTile* visible =
-                allSingle ? &entries[windowStart + row] : m_cellScratch[windowStart + row];
-            // Modes without mystery tiles skip the flag check (and the copy it needs).
+            const SimulationTile* visible = nullptr;
+            if (allSingle) {
+                visible = &entries[windowStart + row];
+            } else {
+                while (windowStart + row >= entryEnd && entry + 1 < entriesEnd) {
+                    ++entry;
+                    entryEnd += entry->height;
+                }
+                visible = entry;
+            }
             if (mysteryPossible && visible->slotTile != nullptr &&
-                visible->slotTile->extraFlags.mystery &&
-                m_generator.getMysteryReplacingTile() != nullptr) {
+                visible->slotTile->extraFlags.mystery && replacing != nullptr) {
                 const SimulationTile replacement =
                     m_generator.generateMysteryReplacingSimulationTile();
                 m_mysteryDataArray.push_back({replacement, {reel, row}});
                 visible = &m_mysteryDataArray.back().tile;
             }
-            grid.setSlotTile(visible->slotTile, reel, row);
+            cellsOut[row] = visible->slotTile;
             if (visible->hasMultiplier) {
                 m_multiplierDataArray.push_back({visible->slotTile,
                                                  {reel, row},
@@ -213,8 +193,19 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
     }
 }
 
+SimulationGrid::StripCells SimulationGrid::stripCells(const ReelStrip& strip) const {
+    if (!m_generator.mayDrawTallEntries()) {
+        return {static_cast<int>(strip.size()), true};
+    }
+    StripCells shape;
+    for (const SimulationTile& tile : strip) {
+        shape.cells += tile.height;
+        shape.oneCellEntries = shape.oneCellEntries && tile.height == 1;
+    }
+    return shape;
+}
+
 void SimulationGrid::normaliseGrid() {
-    m_generationIsCurrent = false;
     for (int reel = 0; reel < getReelsCount(); ++reel) {
         for (int above = m_topOffsets[reel]; above < m_topRowIndex; ++above) {
             m_reels[reel].push_front(m_generator.generateShortTile());

@@ -14,10 +14,16 @@ public:
     explicit SimulationGrid(TileGenerator& generator) : m_generator(generator) {}
 
     void configure(const std::vector<int>* rowCounts);
+    // Generation stage: every strip emptied and refilled with one drawn tile per row of its
+    // reel (a single-stack as that many one-cell copies).
     void generateGrid();
+    // Extraction stage: a window drawn on each strip, its cells copied into `grid`, mystery
+    // tiles replaced and multipliers listed. Reads only the strips and the generator's
+    // current tiles, so the strips must have been drawn from those tiles (generateGrid, or
+    // normaliseGrid after it).
     void extractSlotGrid(SlotGrid& grid);
-    // generateGrid() then extractSlotGrid(grid), with the same draws and results; fused into
-    // one pass when the mode's tiles are all plain one-cell tiles.
+    // generateGrid() then extractSlotGrid(grid), with the same draws and results; one pass
+    // when the mode's tiles are all plain one-cell tiles on strips as tall as the window.
     void generateAndExtract(SlotGrid& grid);
     void normaliseGrid();
 
@@ -46,21 +52,21 @@ private:
     // the generator's strip draw (it also says whether the tile is a single-stack).
     template <typename Draw>
     void fillStrips(const Draw& draw);
+    // A strip's cell count and whether each of its entries is one cell (then entries and
+    // cells coincide), read from the current tiles' table when it rules out tall entries.
+    struct StripCells {
+        int cells = 0;
+        bool oneCellEntries = true;
+    };
+    StripCells stripCells(const ReelStrip& strip) const;
 
     TileGenerator& m_generator;
     const std::vector<int>* m_rowCounts = nullptr;
     std::vector<ReelStrip> m_reels;
-    // Per reel, from the last generateGrid: its cell count and whether every entry is one
-    // cell high (then cells and entries coincide and extraction needs no cell list).
-    std::vector<int> m_generatedCells;
-    std::vector<std::uint8_t> m_generatedAllSingle;
-    bool m_generatedWithoutMystery = false;  // drawn from a mode without mystery tiles
-    bool m_generationIsCurrent = false;      // strips unchanged since generateGrid
     std::vector<int> m_topOffsets;
     std::vector<int> m_bottomOffsets;
     int m_topRowIndex = -1;
     int m_maxBottomOffset = 0;
     std::vector<MultiplierTile> m_multiplierDataArray;
     std::vector<MysteryTileData> m_mysteryDataArray;
-    std::vector<const SimulationTile*> m_cellScratch;
 };

@@ -101,6 +101,9 @@ public:
     StripTileDrawer stripTileDrawer() const { return {m_tiles, *m_mode}; }
     // True when no current tile is stacked, single-stacked or carries a multiplier.
     bool hasOnlyPlainTiles() const { return m_mode == nullptr || m_mode->plainTiles; }
+    // Whether a strip drawn from the current tiles may hold an entry taller than one cell
+    // (true when there is no compiled table to say).
+    bool mayDrawTallEntries() const { return m_mode == nullptr || m_mode->tallEntries; }
     // Whether any current tile has the mystery flag.
     bool hasMysteryTiles() const { return m_mode != nullptr && m_mode->hasMysteryTiles; }
     bool hasRubyTiles() const { return m_mode != nullptr && m_mode->hasRubyTiles; }

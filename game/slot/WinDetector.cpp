@@ -24,7 +24,7 @@ void WinDetector::detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& 
     checkForWin(grid);
     // Only a tile on the grid can expand; the scan has just listed them all. Without one,
     // only the expansion's ordering of the wins by credits is left to do.
-    const bool mayExpand = !m_lineCells.uniqueTilesKnown() || m_lineCells.hasExpandingTiles();
+    const bool mayExpand = !m_lineScan.uniqueTilesKnown() || m_lineScan.hasExpandingTiles();
     if (!m_winDataArray.empty() && !mayExpand) {
         sortWinsByCredits();
     } else if (!m_winDataArray.empty() && expandIfNecessary(grid)) {
@@ -44,12 +44,13 @@ void WinDetector::detectWins(SlotGrid& grid, const std::vector<MultiplierTile>& 
 void WinDetector::checkForWin(const SlotGrid& grid) {
     const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
     scanGrid(grid);
-    const bool modeTiles = m_lineCells.scannedModeTiles() && m_mode != nullptr;
+    const bool modeTiles = m_lineScan.scannedModeTiles() && m_mode != nullptr;
     const WinCandidates candidates = modeTiles ? modeCandidates() : gridCandidates();
-    m_lineCells.buildLineMasks(grid, winlines, maskRequestFor(candidates));
+    m_lineCells.select(grid, winlines);
+    m_lineScan.buildLineMasks(grid, m_lineCells, maskRequestFor(candidates));
     m_winRecycler.recycle(m_collected);
     for (const SlotTile* tile : m_otherRuleTiles) {
-        tile->winRule->appendWins(tile, grid, winlines, m_lineCells, m_collected, m_winRecycler);
+        tile->winRule->appendWins(tile, grid, winlines, m_lineScan, m_collected, m_winRecycler);
     }
     if (modeTiles && candidates.walk == CompiledMode::LineWalk::LeftByFirstCell) {
         appendLeftWinsByFirstCell(reachingLeftTiles(candidates), winlines);
@@ -66,36 +67,36 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
 const std::vector<const SlotTile*>& WinDetector::getUniqueTiles() const {
     if (m_uniqueTilesPending) {
         m_uniqueTilesPending = false;
-        m_lineCells.appendUniqueTiles(m_uniqueTiles);
+        m_lineScan.appendUniqueTiles(m_uniqueTiles);
     }
     return m_uniqueTiles;
 }
 
 void WinDetector::scanGrid(const SlotGrid& grid) {
     // One pass over the cells gives the tile bits, the distinct tiles and the rubies.
-    m_lineCells.scanCells(grid);
+    m_lineScan.scanCells(grid);
     m_uniqueTiles.clear();
     // A grid of the mode's tiles has them as a mask; the list is made only when asked for.
-    m_uniqueTilesPending = m_lineCells.scannedModeTiles();
-    if (m_lineCells.uniqueTilesKnown() && !m_uniqueTilesPending) {
-        m_lineCells.appendUniqueTiles(m_uniqueTiles);
+    m_uniqueTilesPending = m_lineScan.scannedModeTiles();
+    if (m_lineScan.uniqueTilesKnown() && !m_uniqueTilesPending) {
+        m_lineScan.appendUniqueTiles(m_uniqueTiles);
     }
     // Indices follow level order within a mode, which is pointer order; a grid mixing modes
     // (only built by hand) takes the general extraction.
-    if (!m_lineCells.scannedModeTiles() &&
-        (!m_lineCells.uniqueTilesKnown() ||
+    if (!m_lineScan.scannedModeTiles() &&
+        (!m_lineScan.uniqueTilesKnown() ||
          !std::is_sorted(m_uniqueTiles.begin(), m_uniqueTiles.end(),
                          std::less<const SlotTile*>()))) {
         UniqueTileExtractor::extractUniqueTiles(grid, m_uniqueTiles);
     }
-    m_rubiesKnownAbsent = m_lineCells.uniqueTilesKnown() && !m_lineCells.hasRubies();
-    m_stickyTilesKnownAbsent = m_lineCells.uniqueTilesKnown() && !m_lineCells.hasStickyTiles();
+    m_rubiesKnownAbsent = m_lineScan.uniqueTilesKnown() && !m_lineScan.hasRubies();
+    m_stickyTilesKnownAbsent = m_lineScan.uniqueTilesKnown() && !m_lineScan.hasStickyTiles();
 }
 
 WinDetector::WinCandidates WinDetector::modeCandidates() {
     // Every tile is one of the mode's: its rule's kind comes from the compiled table.
     const CompiledMode& mode = *m_mode;
-    const std::uint64_t unique = m_lineCells.uniqueMask();
+    const std::uint64_t unique = m_lineScan.uniqueMask();
     WinCandidates candidates;
     candidates.left = unique & mode.leftLineTiles;
     candidates.right = unique & mode.rightLineTiles;
@@ -114,7 +115,7 @@ WinDetector::WinCandidates WinDetector::gridCandidates() {
     WinCandidates candidates;
     candidates.lineRules = m_gridLineRules.data();
     m_otherRuleTiles.clear();
-    if (!m_lineCells.uniqueTilesKnown()) {
+    if (!m_lineScan.uniqueTilesKnown()) {
         // Tiles without a mode index, or tiles of two modes sharing one: every tile with a
         // rule the general way, over all masks.
         for (const SlotTile* tile : m_uniqueTiles) {
@@ -172,7 +173,7 @@ LineMaskRequest WinDetector::maskRequestFor(const WinCandidates& candidates) {
 std::uint64_t WinDetector::reachingLeftTiles(const WinCandidates& candidates) const {
     // Left-anchored tiles that cannot reach their smallest paying count drop out by mask,
     // first for the whole grid, then per line; the rest are counted exactly.
-    return candidates.runLength > 1 ? candidates.left & m_lineCells.runReach() : candidates.left;
+    return candidates.runLength > 1 ? candidates.left & m_lineScan.runReach() : candidates.left;
 }
 
 template <typename TileAt>
@@ -192,14 +193,14 @@ void WinDetector::collectLineWins(const WinCandidates& candidates, TileAt tileAt
     // Line by line over the few tiles each line can pay: the same wins as tile by tile, in
     // an order the stable sort by winline turns into the same result.
     for (std::size_t line = 0; line < m_lineCells.lineCount(); ++line) {
-        std::uint64_t left = m_lineCells.leftAnchorMask(line) & leftTiles;
+        std::uint64_t left = m_lineScan.leftAnchorMask(line) & leftTiles;
         if (runFilter && left != 0) {
-            left &= m_lineCells.leftRunMask(line);
+            left &= m_lineScan.leftRunMask(line);
         }
         std::uint64_t onLine = left;
         if (allMasks) {
-            onLine |= (m_lineCells.rightAnchorMask(line) & rightTiles) |
-                      (m_lineCells.tileMask(line) & anywhereTiles);
+            onLine |= (m_lineScan.rightAnchorMask(line) & rightTiles) |
+                      (m_lineScan.tileMask(line) & anywhereTiles);
         }
         if (onLine == 0) {
             continue;
@@ -213,18 +214,19 @@ void WinDetector::collectLineWins(const WinCandidates& candidates, TileAt tileAt
                 // A tile has one rule, so a left candidate is counted from the left only.
                 const int count = countLeftToRight(tile, cells);
                 if (count >= rule->minimumCount()) {
-                    rule->appendLineWinForCount(tile, line, count, winlines, m_lineCells,
+                    rule->appendLineWinForCount(tile, line, count, winlines, m_lineScan,
                                                 m_collected, m_winRecycler);
                 }
                 continue;
             }
-            rule->appendLineWin(tile, line, winlines, m_lineCells, m_collected, m_winRecycler);
+            rule->appendLineWin(tile, line, winlines, m_lineScan, m_collected, m_winRecycler);
         }
     }
 }
 
 void WinDetector::setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled) {
-    m_lineCells.setModeTiles(tiles, compiled);
+    m_lineCells.setModeGeometry(compiled);
+    m_lineScan.setModeTiles(tiles, compiled);
     const bool usable = tiles != nullptr && compiled != nullptr && compiled->indexed &&
                         compiled->tiles.size() == tiles->size();
     m_modeTiles = usable ? tiles->data() : nullptr;

@@ -5,6 +5,7 @@
 
 #include "game/slot/IOutcomeStorage.h"
 #include "game/slot/LevelData.h"
+#include "game/slot/LineScan.h"
 #include "game/slot/SlotGrid.h"
 #include "game/slot/TileGenerator.h"
 #include "game/slot/TileMask.h"
@@ -34,9 +35,9 @@ public:
     // When the last evaluation saw only the current mode's tiles: those unique tiles as a mask
     // of their indices in the mode (the same set, without making the list).
     bool uniqueTilesAsModeMask() const {
-        return m_mode != nullptr && m_lineCells.scannedModeTiles();
+        return m_mode != nullptr && m_lineScan.scannedModeTiles();
     }
-    std::uint64_t uniqueModeTileMask() const { return m_lineCells.uniqueMask(); }
+    std::uint64_t uniqueModeTileMask() const { return m_lineScan.uniqueMask(); }
     const SlotTile* getModeTiles() const { return m_modeTiles; }
     const CompiledMode* getCompiledMode() const { return m_mode; }
     // True when the last evaluation saw every cell and no ruby among them, so a ruby search
@@ -106,7 +107,10 @@ private:
     mutable std::vector<const SlotTile*> m_uniqueTiles;
     mutable bool m_uniqueTilesPending = false;
     std::vector<const SlotTile*> m_otherRuleTiles;
+    // Where the winlines lie on the grid (geometry), and what the last evaluation's scan
+    // found on them (rewritten by every evaluation).
     LineCells m_lineCells;
+    LineScan m_lineScan;
     WinDataRecycler m_winRecycler;
     bool m_rubiesKnownAbsent = false;
     bool m_stickyTilesKnownAbsent = false;

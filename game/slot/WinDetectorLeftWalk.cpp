@@ -20,17 +20,17 @@ void WinDetector::appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
     const std::vector<int>& firstCells = m_lineCells.firstCells();
     for (std::size_t group = 0; group < firstCells.size(); ++group) {
         const int cell = firstCells[group];
-        const bool wildStart = m_lineCells.cellIsWild(cell);
-        if (!wildStart && (m_lineCells.cellBit(cell) & reachingLeftTiles) == 0) {
+        const bool wildStart = m_lineScan.cellIsWild(cell);
+        if (!wildStart && (m_lineScan.cellBit(cell) & reachingLeftTiles) == 0) {
             continue;
         }
         const auto [first, last] = m_lineCells.linesStartingAt(group);
         for (const std::size_t* line = first; line != last; ++line) {
             std::uint64_t candidates = wildStart
-                                           ? m_lineCells.leftAnchorMaskOf(*line) & reachingLeftTiles
-                                           : m_lineCells.cellBit(cell) & reachingLeftTiles;
+                                           ? m_lineScan.leftAnchorMaskOf(*line) & reachingLeftTiles
+                                           : m_lineScan.cellBit(cell) & reachingLeftTiles;
             if (candidates != 0) {
-                candidates &= m_lineCells.leftRunMask(*line);
+                candidates &= m_lineScan.leftRunMask(*line);
             }
             if (candidates == 0) {
                 continue;
@@ -41,7 +41,7 @@ void WinDetector::appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles,
                 const int count = countLeftToRight(modeTiles + index, cells);
                 if (count >= lineRules[index]->minimumCount()) {
                     lineRules[index]->appendLineWinForCount(modeTiles + index, *line, count,
-                                                            winlines, m_lineCells, m_collected,
+                                                            winlines, m_lineScan, m_collected,
                                                             m_winRecycler);
                 }
             }

@@ -33,7 +33,7 @@ WinRuleByCountPerWinline::WinRuleByCountPerWinline(std::vector<PayTableRowByCoun
 }
 
 void WinRuleByCountPerWinline::appendWins(const SlotTile* tile, const SlotGrid&,
-                                          const Winlines& winlines, const LineCells& lines,
+                                          const Winlines& winlines, const LineScan& lines,
                                           std::vector<WinData>& wins,
                                           WinDataRecycler& recycler) const {
     for (std::size_t i = 0; i < lines.lineCount(); ++i) {
@@ -45,7 +45,7 @@ void WinRuleByCountPerWinline::appendWins(const SlotTile* tile, const SlotGrid&,
 
 void WinRuleByCountPerWinline::appendLineWinForCount(const SlotTile* tile, std::size_t line, int n,
                                                      const Winlines& winlines,
-                                                     const LineCells& lines,
+                                                     const LineScan& lines,
                                                      std::vector<WinData>& wins,
                                                      WinDataRecycler& recycler) const {
     if (n == 0) {
@@ -71,7 +71,7 @@ WinRuleByCountPerGrid::WinRuleByCountPerGrid(std::vector<PayTableRowByCount> row
 }
 
 void WinRuleByCountPerGrid::appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines&,
-                                       const LineCells&, std::vector<WinData>& wins,
+                                       const LineScan&, std::vector<WinData>& wins,
                                        WinDataRecycler& recycler) const {
     const int n = m_algorithm.count(tile, grid);
     if (n == 0) {
@@ -93,7 +93,7 @@ std::vector<int> WinRuleByCountPerGrid::getPayTableWinCounts() const {
 WinRulePrecise::WinRulePrecise(std::vector<PayTableRowPrecise> rows) : m_rows(std::move(rows)) {}
 
 void WinRulePrecise::appendWins(const SlotTile* tile, const SlotGrid& grid, const Winlines&,
-                                const LineCells&, std::vector<WinData>& wins,
+                                const LineScan&, std::vector<WinData>& wins,
                                 WinDataRecycler& recycler) const {
     // Only the first row is evaluated; later rows only raise the tile's maxReward.
     if (m_rows.empty()) {

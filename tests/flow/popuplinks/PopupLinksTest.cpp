@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -237,6 +239,26 @@ TEST_F(PopupLinksTest, BonusOnItsScreenPaysThePickedPrizeOnceAndGoesOn) {
     EXPECT_EQ(player.getCurrentCredits(), before + prize) << "paid once";
     EXPECT_EQ(shownPopup<NormalPopup>(screen.popupLayer), nullptr)
         << "the screen showed the payout; no message box after it";
+}
+
+TEST_F(PopupLinksTest, BonusScreenTakenAwayUnfinishedIsPlayedOutAndPaidOnce) {
+    BonusGamesManager bonusGames;
+    const long long before = player.getCurrentCredits();
+    auto link = std::make_shared<BonusGameLink>(outcome, player, bonusGames,
+                                                BonusGamesManager::PICK_AN_OBJECT);
+    link->setScreen("levels/level2/", "HDR");
+    runChain(link);
+    link.reset();
+    auto* game = shownPopup<BonusGamePickAnObject>(screen.popupLayer);
+    ASSERT_NE(game, nullptr);
+    std::vector<int> prizes = game->getPrizes();
+    // The player leaves the level: the scene drops its popups.
+    screen.popupLayer->removeAllChildren();
+    screen.frames(2);
+    const long long paid = player.getCurrentCredits() - before;
+    EXPECT_NE(std::find(prizes.begin(), prizes.end(), paid), prizes.end())
+        << "one of the round's prizes, paid once: " << paid;
+    EXPECT_EQ(handedOver, 0) << "the chain of a level left behind does not go on";
 }
 
 }  // namespace

@@ -35,9 +35,12 @@ protected:
             replaceLevels(seeded());
         }
         engine::FileUtils::getInstance().removeSearchPath(m_packagedCatalogue);
-        MenuFixture::TearDown();
+        // The client goes before the screen: its worker delivers answers still in flight to
+        // the director's queue, which must still be there (it hung on a destroyed queue).
         ParseHandler::destroyInstance();
+        LevelConfigHandler::setHttpClient(nullptr);
         m_http.reset();
+        MenuFixture::TearDown();
     }
 
     std::vector<std::string> seeded() {

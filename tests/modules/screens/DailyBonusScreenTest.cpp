@@ -223,9 +223,14 @@ TEST_F(DailyBonusScreenTest, TheMultiplierDayCountsUpAndPaysTheTotalOnce) {
         if (c.multiplierButton) {
             look("daily_bonus_multiplier");
         }
-        screen->tapNode(c.chooseMultiplier
-                            ? static_cast<engine::Node*>(layer->getMultiplierButton())
-                            : layer->getCollectButton());
+        if (c.installed == 0) {
+            // Once awake, the back key taps the close button.
+            screen->backKey();
+        } else {
+            screen->tapNode(c.chooseMultiplier
+                                ? static_cast<engine::Node*>(layer->getMultiplierButton())
+                                : layer->getCollectButton());
+        }
         screen->tapNode(layer->getCloseButton());
         EXPECT_EQ(*coinFlights, 1);
         screen->seconds(0.8f);

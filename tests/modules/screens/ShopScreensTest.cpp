@@ -383,4 +383,20 @@ TEST_F(ShopScreensTest, AShopWhoseLayoutCannotBeReadAnswersZeroAndNamesTheFile) 
     EXPECT_TRUE(screen->popupLayer->getChildren().empty());
 }
 
+TEST_F(ShopScreensTest, ABrokenCatalogueRowIsNamedAndTheShopShowsTheRest) {
+    writeConfiguration(m_folder / "ModuleInAppPurchase" / "InAppPurchase.plist",
+                       {row({{"ProductID_Android", SMALL}, {"RewardAmount", 10000}}),
+                        row({{"ProductID_Android", MEDIUM}, {"RewardAmount", "lots"}})});
+    start();
+    PurchaseShopScreens::showPurchaseShopUI(screen->popupLayer, recorder());
+    auto* shop = shown<PurchaseShopUI>();
+    ASSERT_TRUE(shop);
+    ASSERT_EQ(shop->getCellsLayout()->getChildren().size(), 1u);
+    EXPECT_TRUE(logHas("InAppPurchase.plist")) << logText();
+    EXPECT_TRUE(logHas("results[1].RewardAmount")) << logText();
+    EXPECT_TRUE(logHas("lots")) << logText();
+    screen->backKey();
+    EXPECT_EQ(collected, std::vector<int>{0});
+}
+
 }  // namespace

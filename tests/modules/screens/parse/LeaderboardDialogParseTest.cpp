@@ -102,7 +102,8 @@ protected:
     }
 
     // Opens the dialog and plays the screen until it has answered.
-    LeaderboardDialog* open(int count) {
+    // Held here: a dialog that fails removes itself before the answer is seen.
+    engine::RefPtr<LeaderboardDialog> open(int count) {
         LeaderboardHandler::initialize(playerId);
         const bool shown = LeaderboardScreens::showLeaderboardPopup(
             screen.popupLayer, count,
@@ -111,10 +112,10 @@ protected:
             },
             [this] { ++closed; });
         EXPECT_TRUE(shown);
-        auto* dialog =
+        engine::RefPtr<LeaderboardDialog> dialog(
             dynamic_cast<LeaderboardDialog*>(screen.popupLayer->getChildren().empty()
                                                  ? nullptr
-                                                 : screen.popupLayer->getChildren().back().get());
+                                                 : screen.popupLayer->getChildren().back().get()));
         EXPECT_TRUE(drainUntil(queue, [&] {
             screen.frames(1);
             return !done.empty() || closed > 0;
@@ -151,7 +152,7 @@ protected:
 TEST_F(LeaderboardDialogParseTest, TheTopPlayersAndTheOwnRankFromTheListCloseByTap) {
     // Far above the seeded players: first on the board.
     makeRow(900000000, 55);
-    engine::RefPtr<LeaderboardDialog> dialog(open(20));
+    engine::RefPtr<LeaderboardDialog> dialog = open(20);
     ASSERT_TRUE(dialog);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_TRUE(done[0].first) << done[0].second;
@@ -184,7 +185,7 @@ TEST_F(LeaderboardDialogParseTest, TheTopPlayersAndTheOwnRankFromTheListCloseByT
 
 TEST_F(LeaderboardDialogParseTest, APlayerBelowTheListGetsItsRankAskedAndTheBackKeyCloses) {
     makeRow(3000, 3);
-    engine::RefPtr<LeaderboardDialog> dialog(open(3));
+    engine::RefPtr<LeaderboardDialog> dialog = open(3);
     ASSERT_TRUE(dialog);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_TRUE(done[0].first) << done[0].second;
@@ -201,7 +202,7 @@ TEST_F(LeaderboardDialogParseTest, APlayerBelowTheListGetsItsRankAskedAndTheBack
 }
 
 TEST_F(LeaderboardDialogParseTest, APlayerWithoutARowIsToldTheRankIsNotThereYet) {
-    engine::RefPtr<LeaderboardDialog> dialog(open(3));
+    engine::RefPtr<LeaderboardDialog> dialog = open(3);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_FALSE(done[0].first);
     EXPECT_EQ(done[0].second,
@@ -213,7 +214,7 @@ TEST_F(LeaderboardDialogParseTest, APlayerWithoutARowIsToldTheRankIsNotThereYet)
 
 TEST_F(LeaderboardDialogParseTest, AnUnreachableBackendFailsTheListWithItsMessage) {
     ParseHandler::setRestRoot("http://127.0.0.1:9/1/");
-    engine::RefPtr<LeaderboardDialog> dialog(open(10));
+    engine::RefPtr<LeaderboardDialog> dialog = open(10);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_FALSE(done[0].first);
     EXPECT_EQ(done[0].second,
