@@ -133,9 +133,16 @@ bool PlatformView::pollEvents(Director& director) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     updateFrameSize(director);
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    m_exposed = true;
+                    break;
+                // X11 without a window manager reports shown, hidden, shown while the window
+                // is first mapped: only a window that has been on screen can leave it.
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
-                    enterBackground(director);
+                    if (m_exposed) {
+                        enterBackground(director);
+                    }
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:

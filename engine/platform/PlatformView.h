@@ -93,6 +93,7 @@ private:
     bool m_videoStarted = false;
     bool m_closeRequested = false;
     bool m_inBackground = false;
+    bool m_exposed = false;
 };
 
 }  // namespace engine

@@ -19,6 +19,14 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+int count(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
 // The credits of every "main menu ready, credits N" line, in order.
 std::vector<long long> menuCredits(const std::string& err) {
     std::vector<long long> credits;
@@ -52,6 +60,10 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
               "visit 1: back in the foreground\nvisit 1: back on the menu\nexit 0\n"
               "visit 2: menu\nexit 0\n")
         << all;
+
+    // Only the hiding sends the game away: not the window's first appearance, nor its end.
+    EXPECT_EQ(count(firstErr, "in the background"), 1) << all;
+    EXPECT_EQ(count(secondErr, "in the background"), 0) << all;
 
     const std::vector<SpinLine> spins = spinLines(first);
     ASSERT_EQ(spins.size(), 1u) << all;

@@ -37,7 +37,11 @@ quit() {
 }
 
 start() {  # start VISIT
-    SLOTS_WRITABLE_PATH="$writable" SLOTS_AUDIO=silent "$program" >"$prefix$1.out" \
+    # Under the address sanitizer the D-Bus library SDL loads leaves an allocation behind when
+    # the program is ended by a signal; that is not the game's, so leaks are not checked here
+    # (the in-process start and quit test checks the game's own). Memory errors still fail.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        SLOTS_WRITABLE_PATH="$writable" SLOTS_AUDIO=silent "$program" >"$prefix$1.out" \
         2>"$prefix$1.err" &
     pid=$!
     if ! wait_for "$prefix$1.err" "main menu ready" 1 300; then
