@@ -35,9 +35,12 @@ protected:
             replaceLevels(seeded());
         }
         engine::FileUtils::getInstance().removeSearchPath(m_packagedCatalogue);
-        MenuFixture::TearDown();
+        // The client delivers into the director's main-thread queue: it goes (with everything
+        // that may still hold it) before the director does.
+        LevelConfigHandler::destroyInstance();
         ParseHandler::destroyInstance();
         m_http.reset();
+        MenuFixture::TearDown();
     }
 
     std::vector<std::string> seeded() {
