@@ -51,7 +51,7 @@ void BM_OneProcessTwelveThreads(benchmark::State& state) {
     runSlotsim(state, "", 12);
 }
 void BM_FourRanksThreeThreads(benchmark::State& state) {
-    runSlotsim(state, "mpirun --oversubscribe -np 4 ", 3);
+    runSlotsim(state, "mpirun --oversubscribe --bind-to none -np 4 ", 3);
 }
 
 BENCHMARK(BM_OneProcessTwelveThreads)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);

@@ -53,8 +53,18 @@ namespace {
 // A zero outside the strings written with an exponent ("0e60") or with 16 or more digits: the
 // numbers RapidJSON's full-precision path cannot take.
 bool holdsLongZeroNumber(const std::string& text) {
+    const std::size_t size = text.size();
+    auto digitsFrom = [&](std::size_t& i, std::size_t& zeros, bool& nonZero) {
+        for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (text[i] == '0') {
+                ++zeros;
+            } else {
+                nonZero = true;
+            }
+        }
+    };
     bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         const char c = text[i];
         if (inString) {
             if (c == '\\') {
@@ -71,23 +81,20 @@ bool holdsLongZeroNumber(const std::string& text) {
         if (c != '-' && (c < '0' || c > '9')) {
             continue;
         }
+        // One number as the reader takes it: -? digits (. digits)? ([eE] [+-]? digits)?
+        std::size_t at = c == '-' ? i + 1 : i;
         std::size_t zeros = 0;
-        bool onlyZeros = true;
-        for (; i < text.size(); ++i) {
-            const char d = text[i];
-            if (d == '0') {
-                ++zeros;
-            } else if (d >= '1' && d <= '9') {
-                onlyZeros = false;
-            } else if (d != '.' && d != '-') {
-                break;
-            }
+        bool nonZero = false;
+        digitsFrom(at, zeros, nonZero);
+        if (at < size && text[at] == '.') {
+            ++at;
+            digitsFrom(at, zeros, nonZero);
         }
-        const bool exponent = i < text.size() && (text[i] == 'e' || text[i] == 'E');
-        if (onlyZeros && zeros > 0 && (exponent || zeros >= 16)) {
+        const bool exponent = at < size && (text[at] == 'e' || text[at] == 'E');
+        if (!nonZero && zeros > 0 && (exponent || zeros >= 16)) {
             return true;
         }
-        --i;  // the character after the digits is looked at again
+        i = at > i ? at - 1 : i;  // the character after the number is looked at next
     }
     return false;
 }

@@ -120,12 +120,50 @@ bool PlatformView::pollEvents(Director& director) {
             m_closeRequested = true;
             continue;
         }
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            updateFrameSize(director);
+        if (event.type == SDL_APP_WILLENTERBACKGROUND || event.type == SDL_APP_DIDENTERBACKGROUND) {
+            enterBackground(director);
+            continue;
+        }
+        if (event.type == SDL_APP_WILLENTERFOREGROUND || event.type == SDL_APP_DIDENTERFOREGROUND) {
+            enterForeground(director);
+            continue;
+        }
+        if (event.type == SDL_WINDOWEVENT) {
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    updateFrameSize(director);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    enterBackground(director);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    enterForeground(director);
+                    break;
+                default:
+                    break;
+            }
         }
         m_input.handleEvent(event, director);
     }
     return !m_closeRequested;
+}
+
+void PlatformView::enterBackground(Director& director) {
+    if (m_inBackground) {
+        return;
+    }
+    m_inBackground = true;
+    director.applicationDidEnterBackground();
+}
+
+void PlatformView::enterForeground(Director& director) {
+    if (!m_inBackground) {
+        return;
+    }
+    m_inBackground = false;
+    director.applicationWillEnterForeground();
 }
 
 void PlatformView::renderFrame(Director& director) {

@@ -61,7 +61,15 @@ public:
     // Sets the director's frame size to the output.
     void attach(Director& director);
     // Hands pending window events to the director; false once the window asked to close.
+    // A minimised or hidden window, or the system's notice that the application goes to the
+    // background, calls enterBackground; a restored or shown one, enterForeground.
     bool pollEvents(Director& director);
+    // The application leaves the screen or comes back: the director's application delegate
+    // hears each change once (repeated notices of the same state are dropped). Headless hosts
+    // and tests call these directly.
+    void enterBackground(Director& director);
+    void enterForeground(Director& director);
+    bool isInBackground() const { return m_inBackground; }
     // Draws the director's running scene (or only the clear colour without one).
     void renderFrame(Director& director);
     // The last drawn frame's pixels, and the same as a PNG file.
@@ -84,6 +92,7 @@ private:
     InputMapper m_input;
     bool m_videoStarted = false;
     bool m_closeRequested = false;
+    bool m_inBackground = false;
 };
 
 }  // namespace engine

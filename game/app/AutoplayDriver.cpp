@@ -1,11 +1,15 @@
 #include "game/app/AutoplayDriver.h"
 
+#include <cstdio>
+
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
 #include "game/app/GameLoop.h"
 #include "game/app/ViewManager.h"
+#include "game/bonus/screens/BonusGamePickAnObject.h"
+#include "game/bonus/screens/MagiLairBonusGame.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/hud/HudLayer.h"
 #include "game/popup/HiddenSelection.h"
@@ -30,6 +34,26 @@ engine::Node* touchable(engine::Node* node) {
 }
 
 }  // namespace
+
+engine::Node* AutoplayDriver::bonusGameTap(engine::Node* popupLayer) const {
+    for (const auto& child : popupLayer->getChildren()) {
+        if (auto* cards = dynamic_cast<MagiLairBonusGame*>(child.get())) {
+            if (cards->isBusy()) {
+                return nullptr;
+            }
+            for (int k = 0; k < 12; ++k) {
+                MagiLairCardNode* card = cards->getCard(k);
+                if (card != nullptr && !card->isFlipped()) {
+                    return touchable(cards->getCardButton(k));
+                }
+            }
+        }
+        if (auto* objects = dynamic_cast<BonusGamePickAnObject*>(child.get())) {
+            return objects->isBusy() ? nullptr : touchable(objects->getObjectButton(1));
+        }
+    }
+    return nullptr;
+}
 
 engine::Node* AutoplayDriver::chestToOpen(engine::Node* popupLayer) const {
     for (const auto& child : popupLayer->getChildren()) {
@@ -135,6 +159,9 @@ bool AutoplayDriver::tapPopupButton() {
         button = chestToOpen(layer);
     }
     if (button == nullptr) {
+        button = bonusGameTap(layer);
+    }
+    if (button == nullptr) {
         m_popupSeenFrame = 0;
         return false;
     }
@@ -146,6 +173,8 @@ bool AutoplayDriver::tapPopupButton() {
     }
     m_popupSeenFrame = 0;
     m_lastProgressFrame = m_frame;
+    std::fprintf(stderr, "autoplay: frame %llu: pressing \"%s\"\n",
+                 static_cast<unsigned long long>(m_frame), button->getName().c_str());
     tapNode(m_director, *button);
     return true;
 }

@@ -62,6 +62,9 @@ private:
     void closeSpin();
     bool tapPopupButton();
     engine::Node* chestToOpen(engine::Node* popupLayer) const;
+    // The next thing to tap on a bonus game's screen: the first card still face down, or the
+    // first object; null when no bonus game waits for a tap.
+    engine::Node* bonusGameTap(engine::Node* popupLayer) const;
     void stop(const std::string& reason);
 
     engine::Director& m_director;

@@ -1,6 +1,7 @@
 #include "game/app/SlotsApplication.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
+#include "game/app/AppLifecycle.h"
 #include "game/app/AutoplayDriver.h"
 #include "game/app/GameLoop.h"
+#include "game/app/GameServices.h"
 #include "game/app/MainMenuLayer.h"
 #include "game/app/MainMenuScene.h"
 #include "game/app/ResolutionSelector.h"
@@ -38,6 +41,7 @@
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/CommonModule.h"
 #include "game/modulecommon/ConfigurationStorageHandler.h"
+#include "game/modulecommon/LocalNotificationHandler.h"
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/reels/GridAnimationManager.h"
@@ -73,6 +77,7 @@ SlotsApplication::SlotsApplication(SlotsOptions options, ContentRoots roots, std
 
 SlotsApplication::~SlotsApplication() {
     saveState();
+    m_lifecycle.reset();
     releaseScenes();
     // The managers go in the reverse order of their making, the director after them.
     m_autoplay.reset();
@@ -89,6 +94,7 @@ SlotsApplication::~SlotsApplication() {
     m_winAnimations.reset();
     m_settings.reset();
     ViewManager::setBeforeSceneChange(nullptr);
+    stopGameServices();
     m_view.reset();
     m_director.reset();
 }
@@ -144,6 +150,8 @@ void SlotsApplication::startServices() {
     LocalizationHandler::setDefaultLanguage("en");
     LocalizationHandler::loadCurrentLanguageFile("data/", "GameText");
     CommonModule::initialize();
+    // The reminders go to the host when the game leaves the screen and are cancelled on return.
+    LocalNotificationHandler::initialize(&m_director->getEventDispatcher());
     // The packaged level catalogue (or the one stored from the backend); this build asks the
     // backend for nothing.
     LevelConfigHandler::initializeLevelConfigKeys(ResolutionSelector::getResultionString());
@@ -179,6 +187,8 @@ bool SlotsApplication::start(std::string& error) {
         RandomNumberGenerator::seed(*m_options.seed);
         MagiLairBonusGameSimulator::seed(*m_options.seed ^ kMagiLairSeedSalt);
         BonusGamePickAnObjectSimulator::seed(*m_options.seed ^ kPickAnObjectSeedSalt);
+        // The coin effects scatter with the C library's generator.
+        ::srand48(static_cast<long>(*m_options.seed ^ kPresentationSeedSalt));
     }
 
     startServices();
@@ -213,6 +223,7 @@ bool SlotsApplication::start(std::string& error) {
     m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });
     m_bundles->configureLevels();
     addObservers();
+    m_lifecycle = std::make_unique<AppLifecycle>(*m_director, [this] { saveState(); }, &m_err);
     m_outcomeStorage->reset();
 
     if (m_options.betIndex) {
@@ -404,7 +415,16 @@ bool SlotsApplication::showMainMenu(std::string& error) {
     ViewManager::showScene(menu);
     // The in-level scene goes once the menu has replaced it (it may be the one posting).
     m_scene.reset();
-    m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits() << "\n";
+    m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits();
+    // Where a click opens a level, for scripts that drive the window.
+    if (LevelButton* button = firstPlayableLevelButton(*menu)) {
+        const engine::Size size = button->getContentSize();
+        const engine::Vec2 at = designToFramePoint(
+            *m_director,
+            button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        m_err << ", first level at " << static_cast<int>(at.x) << "," << static_cast<int>(at.y);
+    }
+    m_err << "\n";
     return true;
 }
 
@@ -412,15 +432,24 @@ MainMenuScene* SlotsApplication::getMainMenu() const {
     return m_menu.get();
 }
 
-bool SlotsApplication::tapFirstPlayableLevel() {
-    MainMenuLayer* layer = m_menu ? m_menu->getMainMenuLayer() : nullptr;
+LevelButton* SlotsApplication::firstPlayableLevelButton(MainMenuScene& menu) {
+    MainMenuLayer* layer = menu.getMainMenuLayer();
     if (!layer) {
-        return false;
+        return nullptr;
     }
     for (LevelButton* button : layer->getLevelButtons()) {
-        if (!button || button->isLocked() || !button->isVisible()) {
-            continue;
+        if (button && !button->isLocked() && button->isVisible()) {
+            return button;
         }
+    }
+    return nullptr;
+}
+
+bool SlotsApplication::tapFirstPlayableLevel() {
+    if (!m_menu) {
+        return false;
+    }
+    if (LevelButton* button = firstPlayableLevelButton(*m_menu)) {
         const engine::Size size = button->getContentSize();
         const engine::Vec2 at = designToFramePoint(
             *m_director,

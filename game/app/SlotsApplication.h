@@ -13,7 +13,9 @@ namespace engine {
 class Director;
 class PlatformView;
 }  // namespace engine
+class AppLifecycle;
 class AutoplayDriver;
+class LevelButton;
 class MainMenuScene;
 class SessionDriver;
 class BonusGamesManager;
@@ -72,6 +74,8 @@ public:
     bool showMainMenu(std::string& error);
     MainMenuScene* getMainMenu() const;
     SessionDriver* getSession() const { return m_session.get(); }
+    // Going to the background and back (the view's enterBackground/enterForeground reach it).
+    AppLifecycle* getLifecycle() const { return m_lifecycle.get(); }
 
 private:
     void setUpContentPaths();
@@ -80,6 +84,7 @@ private:
     void releaseScenes();
     bool startsOnMenu() const;
     bool tapFirstPlayableLevel();
+    static LevelButton* firstPlayableLevelButton(MainMenuScene& menu);
     void saveScreenshot(const std::string& name);
 
     SlotsOptions m_options;
@@ -106,4 +111,5 @@ private:
     engine::RefPtr<GameScene> m_scene;
     engine::RefPtr<MainMenuScene> m_menu;
     std::unique_ptr<SessionDriver> m_session;
+    std::unique_ptr<AppLifecycle> m_lifecycle;
 };

@@ -1,5 +1,8 @@
 #include "game/flow/BonusGameLink.h"
 
+#include "game/bonus/screens/BonusGamePickAnObject.h"
+#include "game/bonus/screens/MagiLairBonusGame.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -39,7 +42,40 @@ private:
 void BonusGameLink::process() {
     const int bet = m_playerProgress.getPlayerCurrentBet();
     const int level = m_playerProgress.getCurrentLevel();
+    if (m_useScreen && showScreen(bet, level)) {
+        return;
+    }
     onBonusGameFinished(playOut(bet, level), 0);
+}
+
+bool BonusGameLink::showScreen(int bet, int level) {
+    engine::Node* layer = ViewManager::getPopupLayer();
+    if (layer == nullptr) {
+        return false;
+    }
+    // The callback holds the link until the screen reports, once.
+    std::shared_ptr<ILink> link = self();
+    auto finished = [link](int credits, int detail) {
+        static_cast<BonusGameLink&>(*link).onBonusGameFinished(credits, detail);
+    };
+    m_onScreen = true;
+    if (m_bonusGameName == BonusGamesManager::MAGI_LAIR) {
+        const std::vector<std::vector<int>> data = m_bonusGames.getMagiLairDataSize() != 0
+                                                       ? m_bonusGames.getMagiLairData(level)
+                                                       : std::vector<std::vector<int>>{};
+        if (MagiLairGameScreen::showMagiLairBonusGame(layer, bet, finished, m_levelPath,
+                                                      m_resolution, data)) {
+            return true;
+        }
+    } else if (m_bonusGameName == BonusGamesManager::PICK_AN_OBJECT) {
+        if (BonusGamePickAnObjectHandler::showBonusGame(layer, bet, finished, m_levelPath,
+                                                        m_resolution,
+                                                        m_bonusGames.getPickAnObjectData(level))) {
+            return true;
+        }
+    }
+    m_onScreen = false;
+    return false;
 }
 
 int BonusGameLink::playOut(int bet, int level) const {
@@ -70,6 +106,11 @@ void BonusGameLink::onBonusGameFinished(int credits, int) {
     m_outcomeStorage.setBonusGameResults(credits);
     if (m_onPayout) {
         m_onPayout(credits);
+    }
+    if (m_onScreen) {
+        // The screen has shown the payout already.
+        processSuccessor();
+        return;
     }
     showPayout(credits);
 }

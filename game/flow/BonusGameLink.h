@@ -25,11 +25,22 @@ public:
     void process() override;
     // The bonus game's result: credits and records the payout, then shows it.
     void onBonusGameFinished(int credits, int detail);
+    // Plays the round on the bonus game's own screen (the level's folder and the resolution
+    // folder find its resources): the player's choices decide the payout, which the screen
+    // counts up itself. Without it, or when the screen cannot be built, the round is played out
+    // by the rules and announced in a message box.
+    void setScreen(std::string levelPath, std::string resolution) {
+        m_levelPath = std::move(levelPath);
+        m_resolution = std::move(resolution);
+        m_useScreen = true;
+    }
     // Told the payout once it is booked (the headless autoplay follows the play with it).
     void setOnPayout(std::function<void(long long)> onPayout) { m_onPayout = std::move(onPayout); }
 
 private:
     int playOut(int bet, int level) const;
+    bool showScreen(int bet, int level);
+    void book(int credits);
     void showPayout(int credits);
 
     GameOutcomeStorage& m_outcomeStorage;
@@ -38,4 +49,8 @@ private:
     std::string m_bonusGameName;
     std::function<void(long long)> m_onPayout;
     bool m_finished = false;
+    bool m_useScreen = false;
+    bool m_onScreen = false;
+    std::string m_levelPath;
+    std::string m_resolution;
 };

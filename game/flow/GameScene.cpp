@@ -12,6 +12,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/app/GameSceneReplacer.h"
+#include "game/app/ResolutionSelector.h"
 #include "game/app/ViewManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/events/CustomEvents.h"
@@ -154,6 +155,11 @@ void GameScene::leaveLevel() {
         return;
     }
     m_leftLevel = true;
+    // A chain waiting on a popup holds its later steps, and those hold this scene: the popups
+    // go first, and the waiting chain with them.
+    if (engine::Node* popups = getChildByName(ViewManager::POPUP_LAYER_NAME)) {
+        popups->removeAllChildren();
+    }
     m_grid->hideAllWinAnimations();
     m_grid->hideAllWinBorderAnimations();
     m_soundEngine.stopSpinMusic(true);
@@ -437,6 +443,7 @@ void GameScene::addGameModeStartedSequenceToChain(Chain& chain,
 void GameScene::addBonusGameSequenceToChain(Chain& chain, const UpdatedTransitions& transitions) {
     auto bonus = std::make_shared<BonusGameLink>(m_outcomeStorage, m_playerProgress, m_bonusGames,
                                                  m_gameModes.getBonusGameName());
+    bonus->setScreen(m_bundles.getCurrentLevelPath(), ResolutionSelector::getResultionString());
     bonus->setOnPayout([this](long long credits) {
         if (m_bonusObserver) {
             m_bonusObserver(credits);

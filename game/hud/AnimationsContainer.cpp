@@ -68,6 +68,10 @@ engine::RefPtr<engine::Sprite> AnimationsContainer::makeCoin(const std::string& 
         coin = engine::Sprite::createWithSpriteFrameName(image);
     } else {
         coin = engine::Sprite::create(hud_pictures::resolve(image));
+        if (!coin) {
+            // The generated pictures live in the shared "ui/" folder.
+            coin = engine::Sprite::create("ui/" + image);
+        }
     }
     // Without its picture a coin still flies (invisibly), so the effect still ends.
     return coin ? coin : engine::Sprite::create();

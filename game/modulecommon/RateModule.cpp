@@ -8,6 +8,7 @@
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/modulecommon/ModuleLog.h"
 #include "game/modulecommon/ParseHandler.h"
+#include "game/modulecommon/PromptConfigurationRow.h"
 #include "game/modulecommon/RateUtils.h"
 #include "game/modulecommon/RemoteConfigurationCache.h"
 
@@ -72,13 +73,10 @@ void RateModule::initialize() {
 }
 
 void RateModule::applyConfiguration(const engine::ValueMap& configuration) {
-    const engine::ValueMap row = RateUtils::selectConfigurationRow(configuration, {"android"});
-    const auto read = [&](const char* key) {
-        const auto found = row.find(key);
-        return found == row.end() ? engine::Value() : found->second;
-    };
-    m_requiredSessions = read("Session").asInt();
-    m_daysToWait = read("DaysWait").asInt();
+    PromptConfigurationRow row(CONFIGURATION_CLASS, CONFIGURATION_FILE, configuration, {"android"});
+    m_requiredSessions = row.count("Session");
+    m_daysToWait = row.count("DaysWait");
+    const bool blackHat = row.flag("Blackhat");
 
     auto& store = RateUtils::store();
     const std::string version = RateUtils::configurationValue("APP_VERSION");
@@ -101,7 +99,7 @@ void RateModule::applyConfiguration(const engine::ValueMap& configuration) {
         RateUtils::isRatePopupScheduled =
             store.getIntegerForKey(SESSION_COUNT_KEY, 0) < m_requiredSessions;
     }
-    if (read("Blackhat").asBool()) {
+    if (blackHat) {
         RateUtils::isBlackHatEnabled = true;
     }
 }

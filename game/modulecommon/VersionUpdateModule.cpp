@@ -7,6 +7,7 @@
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/modulecommon/ModuleLog.h"
 #include "game/modulecommon/ParseHandler.h"
+#include "game/modulecommon/PromptConfigurationRow.h"
 #include "game/modulecommon/RateUtils.h"
 #include "game/modulecommon/RemoteConfigurationCache.h"
 
@@ -63,15 +64,11 @@ void VersionUpdateModule::initialize(bool forceEnabled) {
 }
 
 void VersionUpdateModule::applyConfiguration(const engine::ValueMap& configuration) {
-    const engine::ValueMap row =
-        RateUtils::selectConfigurationRow(configuration, {"android", "amazon"});
-    const auto read = [&](const char* key) {
-        const auto found = row.find(key);
-        return found == row.end() ? engine::Value() : found->second;
-    };
-    m_version = read("Version").asString();
-    m_force = read("Force").asBool();
-    m_storeUrl = read("StoreUrl").asString();
+    PromptConfigurationRow row(CONFIGURATION_CLASS, CONFIGURATION_FILE, configuration,
+                               {"android", "amazon"});
+    m_version = row.version("Version");
+    m_force = row.flag("Force");
+    m_storeUrl = row.text("StoreUrl");
 }
 
 bool VersionUpdateModule::isNewer(const std::string& configuredVersion,

@@ -5,11 +5,12 @@
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/events/CustomEvents.h"
 #include "game/app/TextUtils.h"
+#include "game/events/CustomEvents.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/ModuleLog.h"
 #include "game/modulecommon/ParseHandler.h"
+#include "game/modulecommon/PromptConfigurationRow.h"
 #include "game/modulecommon/RateUtils.h"
 #include "game/modulecommon/RemoteConfigurationCache.h"
 
@@ -74,17 +75,13 @@ void XPlatformShareHandler::initialize(engine::EventDispatcher* dispatcher) {
 }
 
 void XPlatformShareHandler::applyConfiguration(const engine::ValueMap& configuration) {
-    const engine::ValueMap row =
-        RateUtils::selectConfigurationRow(configuration, {"android", "amazon"});
-    const auto read = [&](const char* key) {
-        const auto found = row.find(key);
-        return found == row.end() ? engine::Value() : found->second;
-    };
-    m_daysWait = read("DaysWait").asInt();
-    m_value = read("Value").asInt();
-    m_rewarded = read("Rewarded").asBool();
-    m_reward = read("Reward").asString();
-    m_shareUrl = read("ShareURL").asString();
+    PromptConfigurationRow row(CONFIGURATION_CLASS, CONFIGURATION_FILE, configuration,
+                               {"android", "amazon"});
+    m_daysWait = row.count("DaysWait");
+    m_value = row.count("Value");
+    m_rewarded = row.flag("Rewarded");
+    m_reward = row.text("Reward");
+    m_shareUrl = row.text("ShareURL");
 }
 
 bool XPlatformShareHandler::isShareEnabled() const {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -410,45 +411,61 @@ SimulationResult runSimulation(const SimulationRequest& request,
         return std::min(chunkSpins, request.paidSpins - chunk * chunkSpins);
     };
 
-    // With several processes this one plays chunks rank, rank + ranks, ...: its local
-    // chunk i is chunk rank + i * ranks.
-    const long long ranks = std::max(1, request.ranks);
-    const long long rank = std::clamp<long long>(request.rank, 0, ranks - 1);
-    const long long localCount = chunkCount > rank ? (chunkCount - rank + ranks - 1) / ranks : 0;
-    auto globalChunk = [&](long long local) { return rank + local * ranks; };
+    // With several processes rank 0 deals chunks to the others as they ask for them (a busier
+    // host simply asks less often) and merges every chunk in chunk order.
+    const int ranks = std::max(1, request.ranks);
+    const int rank = std::clamp(request.rank, 0, ranks - 1);
+    const bool dealer = rank == 0;
     const int threads = static_cast<int>(std::clamp<long long>(
         request.threads, 1,
-        std::min<long long>(std::max<long long>(localCount, 1), SimulationRequest::MAX_THREADS)));
+        std::min<long long>(std::max<long long>(chunkCount, 1), SimulationRequest::MAX_THREADS)));
     result.threads = threads;
     std::mutex mutex;
     std::condition_variable changed;
-    std::map<long long, std::unique_ptr<ChunkResult>> finished;  // by global chunk
-    long long nextChunk = 0;                                     // local
-    long long mergedLocal = 0;                                   // local chunks merged or handed on
+    std::map<long long, std::unique_ptr<ChunkResult>> finished;
+    long long nextChunk = 0;  // rank 0: the next chunk to play or deal
     long long merged = 0;
+    std::deque<long long> assigned;  // ranks above 0: chunks dealt to this process
+    long long running = 0;           // ranks above 0: chunks being played
+    bool noMore = false;             // ranks above 0: rank 0 has no chunks left
     bool stop = false;
     LiveCounters live;
     LiveCounters remote;  // chunks merged from other processes
 
+    // Chunks that may be dealt ahead of the merge, so memory stays bounded (a chunk's figures
+    // are a few kilobytes).
+    const long long lookahead = 4LL * threads * (ranks > 1 ? 4 * ranks : 1);
     auto worker = [&] {
         for (;;) {
             long long chunk = 0;
             {
                 std::unique_lock lock(mutex);
-                // Stay a few chunks ahead of the merge at most, so memory stays bounded.
-                changed.wait(lock, [&] {
-                    return stop || nextChunk >= localCount || nextChunk < mergedLocal + 4 * threads;
-                });
-                if (stop || nextChunk >= localCount) {
-                    return;
+                if (dealer) {
+                    changed.wait(lock, [&] {
+                        return stop || nextChunk >= chunkCount || nextChunk < merged + lookahead;
+                    });
+                    if (stop || nextChunk >= chunkCount) {
+                        return;
+                    }
+                    chunk = nextChunk++;
+                } else {
+                    changed.wait(lock, [&] { return stop || noMore || !assigned.empty(); });
+                    if (stop || assigned.empty()) {
+                        return;
+                    }
+                    chunk = assigned.front();
+                    assigned.pop_front();
+                    ++running;
                 }
-                chunk = globalChunk(nextChunk++);
             }
             auto chunkResult = std::make_unique<ChunkResult>();
             runChunk(request, chunk, paidSpinsOfChunk(chunk), *chunkResult, live);
             {
                 std::lock_guard lock(mutex);
                 finished.emplace(chunk, std::move(chunkResult));
+                if (!dealer) {
+                    --running;
+                }
             }
             changed.notify_all();
         }
@@ -481,65 +498,131 @@ SimulationResult runSimulation(const SimulationRequest& request,
             bet > 0 ? static_cast<double>(win) * 100.0 / static_cast<double>(bet) : 0.0;
         onProgress(progress);
     };
+    // MPI is only called from this thread; while it waits for messages it looks often.
+    const auto poll = ranks > 1 ? std::chrono::microseconds(250) : std::chrono::microseconds(50000);
+    auto fail = [&](const std::string& failure) {
+        result.failure = failure;
+        stop = true;
+    };
 
-    if (rank > 0) {
-        // Hand each chunk on in order; the process of rank 0 merges them all.
+    if (!dealer) {
+        // Ask for chunks while short of work, play them, hand each on to rank 0.
         std::unique_lock lock(mutex);
-        while (mergedLocal < localCount && !stop) {
-            const long long chunk = globalChunk(mergedLocal);
-            changed.wait_for(lock, std::chrono::milliseconds(50),
-                             [&] { return finished.count(chunk) != 0; });
-            if (finished.count(chunk) == 0) {
+        bool asked = false;
+        while (!stop) {
+            if (!finished.empty()) {
+                auto first = finished.begin();
+                const long long chunk = first->first;
+                std::unique_ptr<ChunkResult> done = std::move(first->second);
+                finished.erase(first);
+                lock.unlock();
+                std::string failure;
+                const bool sent = request.transport->sendChunk(chunk, encodeChunk(*done), failure);
+                lock.lock();
+                if (!sent) {
+                    fail(failure);
+                }
                 continue;
             }
-            std::unique_ptr<ChunkResult> done = std::move(finished[chunk]);
-            finished.erase(chunk);
-            lock.unlock();
-            std::string failure;
-            const bool sent = request.transport->sendChunk(chunk, encodeChunk(*done), failure);
-            lock.lock();
-            ++mergedLocal;
-            if (!sent) {
-                result.failure = failure;
-                stop = true;
+            if (noMore && assigned.empty() && running == 0) {
+                break;
             }
-            changed.notify_all();
+            const long long have = static_cast<long long>(assigned.size()) + running;
+            std::string failure;
+            if (!noMore && !asked && have < 2LL * threads) {
+                lock.unlock();
+                const bool ok = request.transport->requestChunks(
+                    static_cast<int>(2LL * threads - have), failure);
+                lock.lock();
+                if (!ok) {
+                    fail(failure);
+                    break;
+                }
+                asked = true;
+            }
+            if (asked) {
+                bool arrived = false;
+                std::vector<long long> chunks;
+                lock.unlock();
+                const bool ok = request.transport->pollAssignment(arrived, chunks, failure);
+                lock.lock();
+                if (!ok) {
+                    fail(failure);
+                    break;
+                }
+                if (arrived) {
+                    asked = false;
+                    noMore = chunks.empty();
+                    assigned.insert(assigned.end(), chunks.begin(), chunks.end());
+                    changed.notify_all();
+                    continue;
+                }
+            }
+            changed.wait_for(lock, poll);
         }
         stop = true;
     } else {
         std::unique_lock lock(mutex);
-        while (merged < chunkCount && !stop) {
-            const long long owner = merged % ranks;
-            if (owner != 0) {
-                // Another process's chunk: wait for it while this one's threads play on.
-                lock.unlock();
-                std::string bytes;
+        std::vector<std::pair<int, int>> asking;  // rank, chunks wanted
+        int ranksDone = 0;                        // told that no chunks are left
+        while (!stop && (merged < chunkCount || ranksDone < ranks - 1)) {
+            bool busy = false;
+            if (ranks > 1) {
+                ChunkMessage message;
                 std::string failure;
-                auto chunk = std::make_unique<ChunkResult>();
-                chunk->storage.reset(request.settings->getStartingCredits(), *request.level);
-                bool received = request.transport->receiveChunk(merged, static_cast<int>(owner),
-                                                                bytes, failure);
-                if (received && !decodeChunk(bytes, *chunk)) {
-                    received = false;
-                    failure = "rank " + std::to_string(owner) + " sent chunk " +
-                              std::to_string(merged) + " damaged";
+                lock.unlock();
+                bool ok = request.transport->poll(message, failure);
+                std::unique_ptr<ChunkResult> chunk;
+                if (ok && message.kind == ChunkMessage::RESULT) {
+                    chunk = std::make_unique<ChunkResult>();
+                    chunk->storage.reset(request.settings->getStartingCredits(), *request.level);
+                    if (!decodeChunk(message.bytes, *chunk)) {
+                        ok = false;
+                        failure = "rank " + std::to_string(message.rank) + " sent chunk " +
+                                  std::to_string(message.chunk) + " damaged";
+                    }
                 }
                 lock.lock();
-                if (!received) {
-                    result.failure = failure;
-                    stop = true;
+                if (!ok) {
+                    fail(failure);
                     break;
                 }
-                remote.spins += chunk->spins;
-                remote.totalBet += chunk->storage.getCombinedOutputData().totalBet;
-                remote.totalWin += chunk->storage.getCombinedOutputData().totalWin;
-                finished.emplace(merged, std::move(chunk));
-            } else {
-                changed.wait_for(lock, std::chrono::milliseconds(50),
-                                 [&] { return finished.count(merged) != 0; });
+                busy = message.kind != ChunkMessage::NONE;
+                if (chunk) {
+                    remote.spins += chunk->spins;
+                    remote.totalBet += chunk->storage.getCombinedOutputData().totalBet;
+                    remote.totalWin += chunk->storage.getCombinedOutputData().totalWin;
+                    finished.emplace(message.chunk, std::move(chunk));
+                } else if (message.kind == ChunkMessage::REQUEST) {
+                    asking.emplace_back(message.rank, message.wanted);
+                }
+                for (auto it = asking.begin(); it != asking.end();) {
+                    std::vector<long long> deal;
+                    while (static_cast<int>(deal.size()) < it->second && nextChunk < chunkCount &&
+                           nextChunk < merged + lookahead) {
+                        deal.push_back(nextChunk++);
+                    }
+                    if (deal.empty() && nextChunk < chunkCount) {
+                        ++it;  // answered once the merge has caught up
+                        continue;
+                    }
+                    const int to = it->first;
+                    it = asking.erase(it);
+                    lock.unlock();
+                    ok = request.transport->assign(to, deal, failure);
+                    lock.lock();
+                    if (!ok) {
+                        break;
+                    }
+                    ranksDone += deal.empty() ? 1 : 0;
+                }
+                if (!ok) {
+                    fail(failure);
+                    break;
+                }
             }
             while (!stop && finished.count(merged) != 0) {
-                const bool local = merged % ranks == 0;
+                busy = true;
                 std::unique_ptr<ChunkResult> chunk = std::move(finished[merged]);
                 finished.erase(merged);
                 lock.unlock();
@@ -570,14 +653,14 @@ SimulationResult runSimulation(const SimulationRequest& request,
                                      result.rounds.rtpHalfWidth95() < request.precision;
                 lock.lock();
                 ++merged;
-                if (local) {
-                    ++mergedLocal;
-                }
                 if (precise) {
                     result.precisionReached = true;
                     stop = true;
                 }
                 changed.notify_all();
+            }
+            if (!busy) {
+                changed.wait_for(lock, poll, [&] { return finished.count(merged) != 0; });
             }
             lock.unlock();
             report(false);

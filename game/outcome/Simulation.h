@@ -42,24 +42,41 @@ struct SimulationRequest {
     // > 0: stop once the 95% confidence interval of the RTP is narrower than +/- this many
     // percentage points (checked after each chunk, in chunk order).
     double precision = 0.0;
-    // One of several processes of a run (under MPI): this one plays chunks rank, rank +
-    // ranks, ...; rank 0 merges every chunk in chunk order, so the figures are those of one
-    // process, and the others hand theirs on through `transport`. Fixed-bet runs only
-    // (no runs to zero, no auto max bet, no precision stop).
+    // One of several processes of a run (under MPI): rank 0 deals the chunks to every process
+    // as they ask and merges them all in chunk order, so the figures are those of one process;
+    // the others play what they are dealt and hand it back through `transport`. Fixed-bet runs
+    // only (no runs to zero, no auto max bet, no precision stop).
     int rank = 0;
     int ranks = 1;
     class ChunkTransport* transport = nullptr;
 };
 
-// Carries the raw figures of chunks from the processes that played them to rank 0.
+// What rank 0 hears from the other processes of a run.
+struct ChunkMessage {
+    enum Kind { NONE, REQUEST, RESULT };
+    Kind kind = NONE;
+    int rank = 0;
+    int wanted = 0;        // REQUEST: chunks the rank can take
+    long long chunk = -1;  // RESULT: which chunk
+    std::string bytes;     // RESULT: its raw figures
+};
+
+// Carries chunk numbers to the processes of a run and their figures back to rank 0. Each call
+// returns false, with `failure` naming the rank, when the other side cannot be reached.
 class ChunkTransport {
 public:
     virtual ~ChunkTransport() = default;
-    // On ranks above 0: hands chunk `chunk` on; false with `failure` set when it cannot.
+    // Ranks above 0: ask rank 0 for up to `wanted` chunks.
+    virtual bool requestChunks(int wanted, std::string& failure) = 0;
+    // Ranks above 0: the answer to the last request, if it has come (none left: empty).
+    virtual bool pollAssignment(bool& arrived, std::vector<long long>& chunks,
+                                std::string& failure) = 0;
+    // Ranks above 0: hands a played chunk's figures to rank 0.
     virtual bool sendChunk(long long chunk, const std::string& bytes, std::string& failure) = 0;
-    // On rank 0: waits for chunk `chunk` from `rank`; false with `failure` naming the rank.
-    virtual bool receiveChunk(long long chunk, int rank, std::string& bytes,
-                              std::string& failure) = 0;
+    // Rank 0: the next message from any rank, or NONE.
+    virtual bool poll(ChunkMessage& message, std::string& failure) = 0;
+    // Rank 0: deals chunks to a rank that asked (empty: none are left).
+    virtual bool assign(int rank, const std::vector<long long>& chunks, std::string& failure) = 0;
 };
 
 struct SimulationProgress {

@@ -138,12 +138,32 @@ CompiledMode compileMode(const std::vector<SlotTile>& tiles, const std::vector<T
     return mode;
 }
 
+void compileLines(const std::vector<int>& rowCounts, const Winlines& winlines, CompiledMode& mode) {
+    // The reel starts as the grid lays them out (SlotGrid::configure).
+    std::vector<int> reelStarts;
+    int start = 0;
+    for (int rows : rowCounts) {
+        reelStarts.push_back(start);
+        start += rows;
+    }
+    mode.lines = buildLineGeometry(reelStarts, winlines);
+    mode.lineRowCounts = rowCounts;
+    mode.lineWinlines = &winlines;
+}
+
 std::map<GameMode, CompiledMode> compileModes(const LevelData& level) {
     std::map<GameMode, CompiledMode> modes;
     for (const auto& [mode, tiles] : level.tiles) {
         const auto triggers = level.triggers.find(mode);
-        modes.emplace(mode, compileMode(tiles, triggers != level.triggers.end() ? &triggers->second
-                                                                                : nullptr));
+        CompiledMode compiled =
+            compileMode(tiles, triggers != level.triggers.end() ? &triggers->second : nullptr);
+        const auto rows = level.rowCountsPerReel.find(mode);
+        const auto lines = level.winlines.find(mode);
+        if (rows != level.rowCountsPerReel.end() && rows->second && lines != level.winlines.end() &&
+            lines->second) {
+            compileLines(*rows->second, *lines->second, compiled);
+        }
+        modes.emplace(mode, std::move(compiled));
     }
     return modes;
 }

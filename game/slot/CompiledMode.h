@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/slot/CumulativeWeights.h"
+#include "game/slot/LineGeometry.h"
 #include "game/slot/SlotTypes.h"
 
 struct SlotTile;
@@ -80,6 +81,13 @@ struct CompiledMode {
     // Per trigger of the mode (in the level's order): the tiles carrying its tile id, as a
     // mask of indices (when indexed), so a grid's trigger tiles are found by mask.
     std::vector<std::uint64_t> triggerTiles;
+
+    // The mode's winlines over a grid of its rows per reel. `lineWinlines` names the lines it
+    // was made from (the level's shared list, the same object in copies of the definition);
+    // null when the mode has no rows or lines.
+    LineGeometry lines;
+    std::vector<int> lineRowCounts;
+    const Winlines* lineWinlines = nullptr;
 };
 
 struct Trigger;
@@ -88,5 +96,7 @@ struct Trigger;
 // either.
 CompiledMode compileMode(const std::vector<SlotTile>& tiles,
                          const std::vector<Trigger>* triggers = nullptr);
+// The line geometry of a mode (see CompiledMode::lines) into `mode`.
+void compileLines(const std::vector<int>& rowCounts, const Winlines& winlines, CompiledMode& mode);
 // Every mode of a level; the level manager keeps the result in the level definition.
 std::map<GameMode, CompiledMode> compileModes(const LevelData& level);

@@ -158,15 +158,6 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
                 allSingle = allSingle && tile.height == 1;
             }
         }
-        // Cells map one to one onto strip entries unless a stack covers several.
-        if (!allSingle) {
-            m_cellScratch.clear();
-            for (const SimulationTile& tile : strip) {
-                for (int h = 0; h < tile.height; ++h) {
-                    m_cellScratch.push_back(&tile);
-                }
-            }
-        }
         const int rows = grid.getRowsCountForReel(reel);
         const int windowStart =
             RandomNumberGenerator::getRandomInteger(0, cells - (*m_rowCounts)[reel]);
@@ -191,19 +182,34 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
             }
             continue;
         }
+        // Cells map one to one onto strip entries unless a stack covers several: then the
+        // window's cells are found by walking the entries from the top, each covering as
+        // many cells as it is high.
+        const SimulationTile* entry = entries;
+        const SimulationTile* const entriesEnd = strip.end();
+        int entryEnd = entry != entriesEnd ? entry->height : 0;  // first cell after *entry
+        const SlotTile** cellsOut = grid.reelCells(reel);
+        const SlotTile* const replacing = m_generator.getMysteryReplacingTile();
         for (int row = 0; row < rows; ++row) {
-            const SimulationTile* visible =
-                allSingle ? &entries[windowStart + row] : m_cellScratch[windowStart + row];
+            const SimulationTile* visible = nullptr;
+            if (allSingle) {
+                visible = &entries[windowStart + row];
+            } else {
+                while (windowStart + row >= entryEnd && entry + 1 < entriesEnd) {
+                    ++entry;
+                    entryEnd += entry->height;
+                }
+                visible = entry;
+            }
             // Modes without mystery tiles skip the flag check (and the copy it needs).
             if (mysteryPossible && visible->slotTile != nullptr &&
-                visible->slotTile->extraFlags.mystery &&
-                m_generator.getMysteryReplacingTile() != nullptr) {
+                visible->slotTile->extraFlags.mystery && replacing != nullptr) {
                 const SimulationTile replacement =
                     m_generator.generateMysteryReplacingSimulationTile();
                 m_mysteryDataArray.push_back({replacement, {reel, row}});
                 visible = &m_mysteryDataArray.back().tile;
             }
-            grid.setSlotTile(visible->slotTile, reel, row);
+            cellsOut[row] = visible->slotTile;
             if (visible->hasMultiplier) {
                 m_multiplierDataArray.push_back({visible->slotTile,
                                                  {reel, row},

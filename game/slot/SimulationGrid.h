@@ -62,5 +62,4 @@ private:
     int m_maxBottomOffset = 0;
     std::vector<MultiplierTile> m_multiplierDataArray;
     std::vector<MysteryTileData> m_mysteryDataArray;
-    std::vector<const SimulationTile*> m_cellScratch;
 };

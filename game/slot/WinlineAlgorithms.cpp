@@ -3,62 +3,49 @@
 #include <algorithm>
 #include <bit>
 
-void LineCells::buildGatherIndices(const SlotGrid& grid, const Winlines& winlines) {
-    m_gatherLines = &winlines;
-    m_gatherShapeId = grid.shapeId();
-    m_stride = 0;
-    for (const Winline& line : winlines) {
-        m_stride = std::max(m_stride, line.size());
-    }
-    m_lengths.resize(winlines.size());
-    m_gather.assign(winlines.size() * m_stride, 0);
-    for (std::size_t i = 0; i < winlines.size(); ++i) {
-        const Winline& line = winlines[i];
-        m_lengths[i] = static_cast<int>(line.size());
-        for (std::size_t reel = 0; reel < line.size(); ++reel) {
-            m_gather[i * m_stride + reel] = grid.flatIndex(static_cast<int>(reel), line[reel]);
-        }
-    }
-    m_tileMasks.assign(winlines.size(), 0);
-    m_leftMasks.assign(winlines.size(), 0);
-    m_rightMasks.assign(winlines.size(), 0);
-    // Lines of one common length are also kept reel by reel, for the masks' fast path.
-    m_uniformLength = winlines.empty() ? 0 : static_cast<int>(m_stride);
-    for (int length : m_lengths) {
-        if (length != m_uniformLength) {
-            m_uniformLength = 0;
-        }
-    }
-    // The lines grouped by the cell they start on, lines in ascending order within a group.
-    m_firstCells.clear();
-    m_linesByFirstCell.clear();
-    m_firstCellGroupStart.clear();
-    for (std::size_t i = 0; i < winlines.size(); ++i) {
-        if (m_lengths[i] > 0 && std::find(m_firstCells.begin(), m_firstCells.end(),
-                                          m_gather[i * m_stride]) == m_firstCells.end()) {
-            m_firstCells.push_back(m_gather[i * m_stride]);
-        }
-    }
-    for (int cell : m_firstCells) {
-        m_firstCellGroupStart.push_back(m_linesByFirstCell.size());
-        for (std::size_t i = 0; i < winlines.size(); ++i) {
-            if (m_lengths[i] > 0 && m_gather[i * m_stride] == cell) {
-                m_linesByFirstCell.push_back(i);
+void LineCells::selectGeometry(const SlotGrid& grid, const Winlines& winlines) {
+    const LineGeometry* geometry = nullptr;
+    if (m_modeGeometry != nullptr && &winlines == m_modeGeometryLines) {
+        if (grid.shapeId() != m_modeGeometryShapeId) {
+            const std::vector<int>& rows = *m_modeGeometryRows;
+            bool same = grid.getReelsCount() == static_cast<int>(rows.size());
+            for (int reel = 0; same && reel < grid.getReelsCount(); ++reel) {
+                same = grid.getRowsCountForReel(reel) == rows[reel];
             }
+            m_modeGeometryShapeId = same ? grid.shapeId() : 0;
         }
+        geometry = m_modeGeometryShapeId == grid.shapeId() ? m_modeGeometry : nullptr;
     }
-    m_firstCellGroupStart.push_back(m_linesByFirstCell.size());
-    m_gatherByReel.assign(m_stride * winlines.size(), 0);
-    if (m_uniformLength > 0) {
-        for (std::size_t i = 0; i < winlines.size(); ++i) {
-            for (std::size_t reel = 0; reel < m_stride; ++reel) {
-                m_gatherByReel[reel * winlines.size() + i] = m_gather[i * m_stride + reel];
-            }
+    bool rebuilt = false;
+    if (geometry == nullptr) {
+        if (m_gatherLines != &winlines || m_gatherShapeId != grid.shapeId()) {
+            m_ownGeometry = buildLineGeometry(grid.reelStarts(), winlines);
+            m_gatherLines = &winlines;
+            m_gatherShapeId = grid.shapeId();
+            rebuilt = true;
         }
+        geometry = &m_ownGeometry;
+    }
+    if (rebuilt || geometry != m_geometry) {
+        m_geometry = geometry;
+        m_gatherData = geometry->gather.data();
+        m_lengthData = geometry->lengths.data();
+        m_gatherByReelData = geometry->gatherByReel.data();
+        m_lineCount = geometry->lengths.size();
+        m_stride = geometry->stride;
+        m_uniformLength = geometry->uniformLength;
+        m_tileMasks.assign(geometry->lengths.size(), 0);
+        m_leftMasks.assign(geometry->lengths.size(), 0);
+        m_rightMasks.assign(geometry->lengths.size(), 0);
     }
 }
 
 void LineCells::setModeTiles(const std::vector<SlotTile>* tiles, const CompiledMode* compiled) {
+    const bool withLines = compiled != nullptr && compiled->lineWinlines != nullptr;
+    m_modeGeometry = withLines ? &compiled->lines : nullptr;
+    m_modeGeometryLines = withLines ? compiled->lineWinlines : nullptr;
+    m_modeGeometryRows = withLines ? &compiled->lineRowCounts : nullptr;
+    m_modeGeometryShapeId = 0;
     const bool usable = tiles != nullptr && !tiles->empty() && compiled != nullptr &&
                         compiled->indexed && compiled->tiles.size() == tiles->size();
     m_modeTiles = usable ? tiles->data() : nullptr;
@@ -184,9 +171,7 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines,
     const bool allMasks = request.allMasks;
     const int runLength = request.runLength;
     const bool leftMasks = request.leftMasks;
-    if (m_gatherLines != &winlines || m_gatherShapeId != grid.shapeId()) {
-        buildGatherIndices(grid, winlines);
-    }
+    selectGeometry(grid, winlines);
     m_hasAllMasks = allMasks;
     m_runLength = runLength;
     const std::uint64_t* bits = m_cellBits.data();
@@ -221,9 +206,9 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines,
         }
         return;
     }
-    for (std::size_t i = 0; i < m_lengths.size(); ++i) {
-        const int* gather = &m_gather[i * m_stride];
-        const int length = m_lengths[i];
+    for (std::size_t i = 0; i < m_lineCount; ++i) {
+        const int* gather = &m_gatherData[i * m_stride];
+        const int length = m_lengthData[i];
         std::uint64_t left = 0;
         for (int reel = 0; reel < length; ++reel) {
             left |= bits[gather[reel]];
@@ -252,9 +237,9 @@ void LineCells::buildLineMasks(const SlotGrid& grid, const Winlines& winlines,
 }
 
 std::uint64_t LineCells::leftAnchorMaskOf(std::size_t line) const {
-    const int* gather = &m_gather[line * m_stride];
+    const int* gather = &m_gatherData[line * m_stride];
     std::uint64_t left = 0;
-    for (int reel = 0; reel < m_lengths[line]; ++reel) {
+    for (int reel = 0; reel < m_lengthData[line]; ++reel) {
         left |= m_cellBits[gather[reel]];
         if (!m_cellWild[gather[reel]]) {
             break;
@@ -266,11 +251,11 @@ std::uint64_t LineCells::leftAnchorMaskOf(std::size_t line) const {
 void LineCells::buildLeftMasksReelByReel() {
     // Reel by reel over all lines at once: the first reel settles almost every line, in one
     // short loop over contiguous gather indices. Same masks as the line-by-line walk.
-    const std::size_t lines = m_lengths.size();
+    const std::size_t lines = m_lineCount;
     const std::uint64_t* bits = m_cellBits.data();
     const std::uint8_t* wild = m_cellWild.data();
     std::uint64_t* left = m_leftMasks.data();
-    const int* firstReel = m_gatherByReel.data();
+    const int* firstReel = m_gatherByReelData;
     bool wildStart = false;
     for (std::size_t i = 0; i < lines; ++i) {
         left[i] = bits[firstReel[i]];
@@ -281,22 +266,22 @@ void LineCells::buildLeftMasksReelByReel() {
     }
     // Lines that start with wilds take the next cells up to the first other tile.
     for (std::size_t i = 0; i < lines; ++i) {
-        for (int reel = 0; reel + 1 < m_uniformLength && wild[m_gatherByReel[reel * lines + i]];
+        for (int reel = 0; reel + 1 < m_uniformLength && wild[m_gatherByReelData[reel * lines + i]];
              ++reel) {
-            left[i] |= bits[m_gatherByReel[(reel + 1) * lines + i]];
+            left[i] |= bits[m_gatherByReelData[(reel + 1) * lines + i]];
         }
     }
 }
 
 void LineCells::buildRightAndTileMasksReelByReel() {
     // As buildLeftMasksReelByReel, from the last reel, plus every line's tiles reel by reel.
-    const std::size_t lines = m_lengths.size();
+    const std::size_t lines = m_lineCount;
     const int length = m_uniformLength;
     const std::uint64_t* bits = m_cellBits.data();
     const std::uint8_t* wild = m_cellWild.data();
     std::uint64_t* right = m_rightMasks.data();
     std::uint64_t* all = m_tileMasks.data();
-    const int* lastReel = &m_gatherByReel[static_cast<std::size_t>(length - 1) * lines];
+    const int* lastReel = &m_gatherByReelData[static_cast<std::size_t>(length - 1) * lines];
     bool wildEnd = false;
     for (std::size_t i = 0; i < lines; ++i) {
         right[i] = bits[lastReel[i]];
@@ -304,7 +289,7 @@ void LineCells::buildRightAndTileMasksReelByReel() {
         wildEnd = wildEnd || wild[lastReel[i]] != 0;
     }
     for (int reel = 0; reel + 1 < length; ++reel) {
-        const int* cells = &m_gatherByReel[static_cast<std::size_t>(reel) * lines];
+        const int* cells = &m_gatherByReelData[static_cast<std::size_t>(reel) * lines];
         for (std::size_t i = 0; i < lines; ++i) {
             all[i] |= bits[cells[i]];
         }
@@ -314,8 +299,9 @@ void LineCells::buildRightAndTileMasksReelByReel() {
     }
     // Lines that end with wilds take the cells before them up to the first other tile.
     for (std::size_t i = 0; i < lines; ++i) {
-        for (int reel = length - 1; reel > 0 && wild[m_gatherByReel[reel * lines + i]]; --reel) {
-            right[i] |= bits[m_gatherByReel[(reel - 1) * lines + i]];
+        for (int reel = length - 1; reel > 0 && wild[m_gatherByReelData[reel * lines + i]];
+             --reel) {
+            right[i] |= bits[m_gatherByReelData[(reel - 1) * lines + i]];
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "game/slot/CompiledMode.h"
 #include "game/slot/LevelData.h"
+#include "game/slot/LineGeometry.h"
 #include "game/slot/SlotGrid.h"
 #include "game/slot/TileMask.h"
 
@@ -36,6 +37,11 @@ struct LineMaskRequest {
 // each line can pay at all, as masks of tile indices.
 class LineCells {
 public:
+    LineCells() = default;
+    // Not copied: the geometry may be the object's own.
+    LineCells(const LineCells&) = delete;
+    LineCells& operator=(const LineCells&) = delete;
+
     // scanCells() then buildLineMasks(): `allMasks` also fills the masks of all tiles on a
     // line and of the right-end runs, which only some algorithms need.
     void build(const SlotGrid& grid, const Winlines& winlines, bool allMasks = true) {
@@ -56,9 +62,9 @@ public:
     void buildLineMasks(const SlotGrid& grid, const Winlines& winlines,
                         const LineMaskRequest& request);
 
-    std::size_t lineCount() const { return m_lengths.size(); }
+    std::size_t lineCount() const { return m_lineCount; }
     LineView line(std::size_t line) const {
-        return {m_flat, &m_gather[line * m_stride], m_lengths[line]};
+        return {m_flat, &m_gatherData[line * m_stride], m_lengthData[line]};
     }
     // False only when the tile is certainly not on the line; every winline algorithm needs
     // the tile itself on the line to match, so such lines can be skipped.
@@ -72,10 +78,10 @@ public:
     // leftAnchorMask computed for one line from the scanned cells.
     std::uint64_t leftAnchorMaskOf(std::size_t line) const;
     // The distinct cells winlines start on, and the lines starting on each, ascending.
-    const std::vector<int>& firstCells() const { return m_firstCells; }
+    const std::vector<int>& firstCells() const { return m_geometry->firstCells; }
     std::pair<const std::size_t*, const std::size_t*> linesStartingAt(std::size_t group) const {
-        return {m_linesByFirstCell.data() + m_firstCellGroupStart[group],
-                m_linesByFirstCell.data() + m_firstCellGroupStart[group + 1]};
+        return {m_geometry->linesByFirstCell.data() + m_geometry->firstCellGroupStart[group],
+                m_geometry->linesByFirstCell.data() + m_geometry->firstCellGroupStart[group + 1]};
     }
     std::uint64_t cellBit(int cell) const { return m_cellBits[cell]; }
     bool cellIsWild(int cell) const { return m_cellWild[cell] != 0; }
@@ -98,21 +104,19 @@ public:
     bool hasStickyTiles() const { return m_hasStickyTiles; }
 
 private:
-    void buildGatherIndices(const SlotGrid& grid, const Winlines& winlines);
+    // Points m_geometry at the geometry for this grid and these lines, and sizes the masks.
+    void selectGeometry(const SlotGrid& grid, const Winlines& winlines);
     // scanCells for a grid of mode tiles; false (nothing decided) when a cell holds another.
     bool scanModeCells(const std::vector<const SlotTile*>& flat);
     void buildLeftMasksReelByReel();
     void buildRightAndTileMasksReelByReel();
 
     const SlotTile* const* m_flat = nullptr;
-    std::vector<int> m_lengths;
     std::vector<std::uint64_t> m_tileMasks;
     std::vector<std::uint64_t> m_leftMasks;
     std::vector<std::uint64_t> m_rightMasks;
     std::vector<std::uint64_t> m_cellBits;  // per flat grid cell
     std::vector<std::uint8_t> m_cellWild;   // per flat grid cell
-    std::vector<int> m_gather;              // flat grid index of every line cell
-    std::size_t m_stride = 0;
     bool m_allTilesMasked = true;
     bool m_hasAllMasks = false;
     bool m_indexClash = false;  // two different tiles with one index (mixed modes)
@@ -126,26 +130,38 @@ private:
     std::uint64_t m_uniqueMask = 0;        // non-ruby tiles on the grid
     std::uint64_t m_noSubstituteMask = 0;  // of those, the ones wilds do not stand in for
     std::array<const SlotTile*, tilemask::kMaxTiles> m_tilesByIndex{};
+    // The lines' cells: the mode's compiled geometry when the grid has the mode's shape and
+    // the lines are the mode's, else one made here for the grid's shape and lines.
+    const LineGeometry* m_geometry = &kNoLines;
+    // The geometry's fields the per-line calls read, copied when it is chosen (one load each
+    // instead of two).
+    const int* m_gatherData = nullptr;
+    const int* m_lengthData = nullptr;
+    const int* m_gatherByReelData = nullptr;
+    std::size_t m_lineCount = 0;
+    std::size_t m_stride = 0;
+    int m_uniformLength = 0;
+    const LineGeometry* m_modeGeometry = nullptr;
+    const Winlines* m_modeGeometryLines = nullptr;
+    const std::vector<int>* m_modeGeometryRows = nullptr;
+    std::uint64_t m_modeGeometryShapeId = 0;  // the last grid shape found to match it
+    LineGeometry m_ownGeometry;
     const Winlines* m_gatherLines = nullptr;
     std::uint64_t m_gatherShapeId = 0;
+    static inline const LineGeometry kNoLines{};
     std::vector<std::uint64_t> m_cellMatches;  // per flat cell: the tiles it matches
     int m_runLength = 0;
     std::uint64_t m_runReach = ~std::uint64_t{0};
-    int m_uniformLength = 0;          // every line's length, 0 when they differ
-    std::vector<int> m_gatherByReel;  // m_gather transposed: reel after reel
-    std::vector<int> m_firstCells;
-    std::vector<std::size_t> m_firstCellGroupStart;  // per first cell, then the end
-    std::vector<std::size_t> m_linesByFirstCell;
 };
 
 inline std::uint64_t LineCells::leftRunMask(std::size_t line) const {
     if (m_runLength <= 1) {
         return ~std::uint64_t{0};
     }
-    if (m_runLength > m_lengths[line]) {
+    if (m_runLength > m_lengthData[line]) {
         return 0;
     }
-    const int* gather = &m_gather[line * m_stride];
+    const int* gather = &m_gatherData[line * m_stride];
     std::uint64_t run = m_cellMatches[gather[0]];
     for (int reel = 1; reel < m_runLength; ++reel) {
         run &= m_cellMatches[gather[reel]];

@@ -56,7 +56,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     static std::string mpirun(int ranks) {
-        return "mpirun --oversubscribe -x ASAN_OPTIONS -np " + std::to_string(ranks) + " ";
+        return "mpirun --oversubscribe --bind-to none -x ASAN_OPTIONS -np " +
+               std::to_string(ranks) + " ";
     }
     static std::string slotsim(const std::string& level, const std::string& rest) {
         return std::string(SLOTSIM_BINARY) + " --level " + level + " --settings " + kSettings +

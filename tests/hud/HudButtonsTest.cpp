@@ -32,6 +32,13 @@ TEST_F(HudTest, ATapOnSpinSendsOneSpinPressAndLeavesAutoSpinOff) {
     EXPECT_EQ(*presses, 1);
     screen.seconds(1.5f);
     EXPECT_FALSE(hud->isAutoSpinActivated()) << "the released hold does not fire later";
+
+    // A spin puts the bet hint away.
+    screen.tapNode(hud->getBetMinusButton());
+    ASSERT_TRUE(hud->getHigherBetPopup()->isVisible());
+    screen.tap(spin);
+    EXPECT_FALSE(hud->getHigherBetPopup()->isVisible());
+    EXPECT_EQ(*presses, 2);
     EXPECT_TRUE(hud->getSpinButton()->isVisible());
     EXPECT_FALSE(hud->getAutoSpinButton()->isVisible());
 }
@@ -51,6 +58,8 @@ TEST_F(HudTest, HoldingSpinForASecondStartsAutoSpinAndTheReleaseStillSpins) {
     screen.release(spin);
     EXPECT_EQ(*presses, 1);
     EXPECT_TRUE(hud->isAutoSpinActivated());
+    std::string error;
+    EXPECT_TRUE(engine::saveImagePng(screen.draw(), "hud_auto_spin.png", &error)) << error;
     hud->displayDefaultTexts();
     EXPECT_EQ(hud->getMessageLabel()->getString(), "") << "no hint while auto-spinning";
 

@@ -53,6 +53,8 @@ bool launcherReachable() {
 #ifdef SLOTSIM_WITH_MPI
 
 constexpr int kChunkTag = 17;
+constexpr int kRequestTag = 18;
+constexpr int kAssignTag = 19;
 constexpr std::chrono::microseconds kPollInterval{250};
 
 std::string mpiError(int code) {
@@ -64,9 +66,33 @@ std::string mpiError(int code) {
 
 class OpenMpiTransport : public ChunkTransport {
 public:
+    bool requestChunks(int wanted, std::string& failure) override {
+        return check(MPI_Send(&wanted, 1, MPI_INT, 0, kRequestTag, MPI_COMM_WORLD),
+                     "cannot ask rank 0 for chunks", failure);
+    }
+
+    bool pollAssignment(bool& arrived, std::vector<long long>& chunks,
+                        std::string& failure) override {
+        int flag = 0;
+        MPI_Status status;
+        if (!check(MPI_Iprobe(0, kAssignTag, MPI_COMM_WORLD, &flag, &status),
+                   "cannot hear from rank 0", failure)) {
+            return false;
+        }
+        arrived = flag != 0;
+        if (!arrived) {
+            return true;
+        }
+        int count = 0;
+        MPI_Get_count(&status, MPI_LONG_LONG, &count);
+        chunks.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
+        return check(MPI_Recv(chunks.data(), count, MPI_LONG_LONG, 0, kAssignTag, MPI_COMM_WORLD,
+                              MPI_STATUS_IGNORE),
+                     "cannot hear from rank 0", failure);
+    }
+
     bool sendChunk(long long chunk, const std::string& bytes, std::string& failure) override {
-        // Messages from one rank arrive in the order sent; the chunk number travels in front
-        // so that rank 0 can check it.
+        // The chunk number travels in front of its figures.
         std::string message(sizeof chunk, '\0');
         std::memcpy(message.data(), &chunk, sizeof chunk);
         message += bytes;
@@ -81,49 +107,60 @@ public:
                 std::this_thread::sleep_for(kPollInterval);
             }
         }
-        if (code != MPI_SUCCESS) {
-            failure =
-                "cannot send chunk " + std::to_string(chunk) + " to rank 0: " + mpiError(code);
+        return check(code, "cannot send chunk " + std::to_string(chunk) + " to rank 0", failure);
+    }
+
+    bool poll(ChunkMessage& message, std::string& failure) override {
+        message = ChunkMessage{};
+        int flag = 0;
+        MPI_Status status;
+        if (!check(MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &status),
+                   "cannot hear from the other ranks", failure)) {
             return false;
         }
+        if (!flag) {
+            return true;
+        }
+        const int from = status.MPI_SOURCE;
+        const std::string who = "rank " + std::to_string(from);
+        message.rank = from;
+        if (status.MPI_TAG == kRequestTag) {
+            message.kind = ChunkMessage::REQUEST;
+            return check(MPI_Recv(&message.wanted, 1, MPI_INT, from, kRequestTag, MPI_COMM_WORLD,
+                                  MPI_STATUS_IGNORE),
+                         "cannot hear from " + who, failure);
+        }
+        int size = 0;
+        MPI_Get_count(&status, MPI_BYTE, &size);
+        std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+        if (!check(MPI_Recv(bytes.data(), size, MPI_BYTE, from, status.MPI_TAG, MPI_COMM_WORLD,
+                            MPI_STATUS_IGNORE),
+                   "cannot hear from " + who, failure)) {
+            return false;
+        }
+        if (status.MPI_TAG != kChunkTag || bytes.size() < sizeof message.chunk) {
+            failure = who + " sent a message slotsim does not know";
+            return false;
+        }
+        message.kind = ChunkMessage::RESULT;
+        std::memcpy(&message.chunk, bytes.data(), sizeof message.chunk);
+        message.bytes = bytes.substr(sizeof message.chunk);
         return true;
     }
 
-    bool receiveChunk(long long chunk, int rank, std::string& bytes,
-                      std::string& failure) override {
-        MPI_Status status;
-        int code = MPI_SUCCESS;
-        for (int arrived = 0; code == MPI_SUCCESS && !arrived;) {
-            code = MPI_Iprobe(rank, kChunkTag, MPI_COMM_WORLD, &arrived, &status);
-            if (!arrived) {
-                std::this_thread::sleep_for(kPollInterval);
-            }
-        }
-        int size = 0;
+    bool assign(int rank, const std::vector<long long>& chunks, std::string& failure) override {
+        return check(MPI_Send(chunks.data(), static_cast<int>(chunks.size()), MPI_LONG_LONG, rank,
+                              kAssignTag, MPI_COMM_WORLD),
+                     "cannot deal chunks to rank " + std::to_string(rank), failure);
+    }
+
+private:
+    static bool check(int code, const std::string& what, std::string& failure) {
         if (code == MPI_SUCCESS) {
-            code = MPI_Get_count(&status, MPI_BYTE, &size);
+            return true;
         }
-        std::string message(static_cast<std::size_t>(std::max(size, 0)), '\0');
-        if (code == MPI_SUCCESS) {
-            code = MPI_Recv(message.data(), size, MPI_BYTE, rank, kChunkTag, MPI_COMM_WORLD,
-                            MPI_STATUS_IGNORE);
-        }
-        if (code != MPI_SUCCESS) {
-            failure = "rank " + std::to_string(rank) + " failed before it sent chunk " +
-                      std::to_string(chunk) + ": " + mpiError(code);
-            return false;
-        }
-        long long sent = -1;
-        if (message.size() >= sizeof sent) {
-            std::memcpy(&sent, message.data(), sizeof sent);
-        }
-        if (sent != chunk) {
-            failure = "rank " + std::to_string(rank) + " sent chunk " + std::to_string(sent) +
-                      " where chunk " + std::to_string(chunk) + " was due";
-            return false;
-        }
-        bytes = message.substr(sizeof sent);
-        return true;
+        failure = what + ": " + mpiError(code);
+        return false;
     }
 };
 

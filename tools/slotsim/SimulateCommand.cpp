@@ -1,5 +1,6 @@
 #include "tools/slotsim/SimulateCommand.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -435,6 +436,16 @@ std::uint64_t hashOfInputs(const PreparedRun& run) {
     return inputHash(hash, figures);
 }
 
+// Cores this process may run on (0 when unknown).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 0;
+    }
+    return CPU_COUNT(&set);
+}
+
 // Streams nothing: what the ranks above 0 would print.
 class NullBuffer : public std::streambuf {
 protected:
@@ -517,6 +528,13 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         request.rank = mpi->rank();
         request.ranks = ranks;
         request.transport = &mpi->transport();
+        // mpirun binds a rank to one core when it starts few of them; its threads then share it.
+        const int cores = usableCores();
+        if (cores > 0 && cores < request.threads) {
+            leadErr << "slotsim simulate: warning: rank 0 may run on " << cores << " core"
+                    << (cores == 1 ? "" : "s") << " for " << request.threads
+                    << " threads; start mpirun with --bind-to none\n";
+        }
     }
     leadErr << "slotsim simulate: level " << options->levelDir << ", seed " << request.seed << ", "
             << request.threads << " thread" << (request.threads == 1 ? "" : "s");

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/bonus/BonusGamesManager.h"
 #include "game/bonus/MagiLairBonusGameSimulator.h"
+#include "game/bonus/screens/BonusGamePickAnObject.h"
 #include "game/economy/GameSettingsManager.h"
 #include "game/economy/IDataStorageManager.h"
 #include "game/economy/PlayerProgressManager.h"
@@ -210,6 +212,31 @@ TEST_F(PopupLinksTest, UnknownBonusGamePaysNothingAndDoesNotStallTheChain) {
     screen.frames(2);
     EXPECT_EQ(handedOver, 1);
     EXPECT_EQ(player.getCurrentCredits(), before);
+}
+
+TEST_F(PopupLinksTest, BonusOnItsScreenPaysThePickedPrizeOnceAndGoesOn) {
+    BonusGamesManager bonusGames;
+    const long long before = player.getCurrentCredits();
+    long long reported = -1;
+    auto link = std::make_shared<BonusGameLink>(outcome, player, bonusGames,
+                                                BonusGamesManager::PICK_AN_OBJECT);
+    link->setScreen("levels/level2/", "HDR");
+    link->setOnPayout([&](long long credits) { reported = credits; });
+    runChain(link);
+    link.reset();
+    auto* game = shownPopup<BonusGamePickAnObject>(screen.popupLayer);
+    ASSERT_NE(game, nullptr) << "the round is played on its screen";
+    EXPECT_EQ(shownPopup<NormalPopup>(screen.popupLayer), nullptr);
+    screen.frames(2);
+    screen.tapNode(game->getObjectButton(2));
+    const long long prize = game->getPrizes()[1];
+    EXPECT_EQ(handedOver, 0);
+    screen.seconds(4.0f);
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_EQ(reported, prize);
+    EXPECT_EQ(player.getCurrentCredits(), before + prize) << "paid once";
+    EXPECT_EQ(shownPopup<NormalPopup>(screen.popupLayer), nullptr)
+        << "the screen showed the payout; no message box after it";
 }
 
 }  // namespace

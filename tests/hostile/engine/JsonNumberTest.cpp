@@ -21,6 +21,7 @@ TEST(JsonNumbers, ReadAsTheNearestDoubleAndLongZerosAsZero) {
         {"0e60", 0.0},
         {"-0.0E-222", 0.0},
         {"0.0", 0.0},
+        {"0.0000000000000000000000000000000.0000000000000000000000004900", 0.0},  // not JSON
         {"5.421010862427522e-20", 5.421010862427522e-20},
         {"0.1", 0.1},
         {"123456789012345678901234567890", 123456789012345678901234567890.0},
@@ -32,7 +33,9 @@ TEST(JsonNumbers, ReadAsTheNearestDoubleAndLongZerosAsZero) {
         rapidjson::Document document;
         engine::json::parseIterativeFullPrecision(text, document);
         if (document.HasParseError()) {
-            EXPECT_EQ(std::string(c.text), "0000000000000000000");
+            EXPECT_TRUE(std::string(c.text) == "0000000000000000000" ||
+                        std::string(c.text).find(".0000000000000000000000004900") !=
+                            std::string::npos);
             continue;
         }
         EXPECT_EQ(document["a"].GetDouble(), c.value);

@@ -35,10 +35,10 @@ protected:
             replaceLevels(seeded());
         }
         engine::FileUtils::getInstance().removeSearchPath(m_packagedCatalogue);
-        // The client delivers into the director's main-thread queue: it goes (with everything
-        // that may still hold it) before the director does.
-        LevelConfigHandler::destroyInstance();
+        // The client goes before the screen: its worker delivers answers still in flight to
+        // the director's queue, which must still be there (it hung on a destroyed queue).
         ParseHandler::destroyInstance();
+        LevelConfigHandler::setHttpClient(nullptr);
         m_http.reset();
         MenuFixture::TearDown();
     }

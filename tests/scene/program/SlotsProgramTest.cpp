@@ -210,6 +210,31 @@ INSTANTIATE_TEST_SUITE_P(Levels, SeededRoundsTest,
                                            RoundCase{"level3", "free spins 15 "}),
                          [](const auto& info) { return std::string(info.param.level); });
 
+TEST(SlotsProgramTest, StoppedByASignalItSavesAndSaysWhereItStopped) {
+    const std::string writable = freshFolder("signal");
+    const std::string command =
+        "SLOTS_WRITABLE_PATH=" + shellQuote(writable) + " " + shellQuote(SLOTS_PROGRAM) +
+        " --headless --level level0 --autoplay 1000000 --seed 9 2>/dev/null & pid=$!; sleep 1.5;"
+        " kill -TERM $pid; wait $pid; echo \"exit $?\"";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, read);
+    }
+    ::pclose(pipe);
+    EXPECT_NE(out.find("exit 0"), std::string::npos)
+        << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    const long long credits = summaryCredits(out);
+    ASSERT_GT(credits, 0) << "the summary is printed on the way out";
+    engine::KeyValueStore store(writable + "/" + engine::KeyValueStore::FILE_NAME);
+    EXPECT_EQ(store.getStringForKey(PlayerProgressManager::CREDITS_KEY, ""),
+              std::to_string(credits));
+    std::filesystem::remove_all(writable);
+}
+
 TEST(SlotsProgramTest, UnknownLevelIsRefusedWithItsName) {
     const std::string writable = freshFolder("unknown");
     const ProgramRun run =

@@ -6,6 +6,9 @@ set -u
 program=$1
 writable=$2
 out=$3
+# The X and D-Bus client libraries keep allocations for the life of the process; in a sanitized
+# build they would fail the run at exit. Our own code's leaks are checked by the headless runs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 SLOTS_WRITABLE_PATH="$writable" SLOTS_AUDIO=silent "$program" --level level0 >"$out" 2>"$out.err" &
 pid=$!
 

@@ -1,0 +1,86 @@
+#include "game/popup/CollectCoinsPopup.h"
+
+#include "engine/scene/Director.h"
+#include "game/app/CoinAnimationRequest.h"
+#include "game/app/TextUtils.h"
+#include "game/economy/PlayerProgressManager.h"
+#include "game/events/CustomEvents.h"
+#include "game/modules/screens/ScreenWidgets.h"
+#include "game/sound/SoundsHandler.h"
+
+using module_screens::findWidget;
+
+engine::RefPtr<CollectCoinsPopup> CollectCoinsPopup::create(PlayerProgressManager& progress,
+                                                            int amount, CloseCallback onClose) {
+    auto popup = engine::RefPtr<CollectCoinsPopup>::adopt(
+        new CollectCoinsPopup(progress, amount, std::move(onClose)));
+    if (!popup->init()) {
+        popup->m_onClose = nullptr;
+        return nullptr;
+    }
+    return popup;
+}
+
+bool CollectCoinsPopup::init() {
+    if (!engine::Layer::init() || !loadLayout(LAYOUT_FILE)) {
+        return false;
+    }
+    engine::Node* content = findWidget<engine::Node>(m_root, "content", LAYOUT_FILE);
+    m_collectButton = findWidget<engine::Button>(content, "collectButton", LAYOUT_FILE);
+    if (!content || !m_collectButton) {
+        // Without its collect button the coins could not be had: not shown at all.
+        return false;
+    }
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    content->setPosition(visible.width / 2, visible.height / 2);
+    m_closeButton = findWidget<engine::Button>(content, "closeButton", LAYOUT_FILE);
+    module_screens::setLocalizedText(
+        findWidget<engine::Text>(m_collectButton, "collectBtnTitle", LAYOUT_FILE),
+        "COLLECT_COINS_POPUP/COLLECT", LAYOUT_FILE);
+    module_screens::setLocalizedText(
+        findWidget<engine::Text>(content, "congratulationsText", LAYOUT_FILE),
+        "COLLECT_COINS_POPUP/TITLE", LAYOUT_FILE);
+    module_screens::setLocalizedText(
+        findWidget<engine::Text>(content, "youJustEarnedTxt", LAYOUT_FILE),
+        "COLLECT_COINS_POPUP/DESCRIPTION", LAYOUT_FILE);
+    const std::string amount = TextUtils::formatWithCommas(m_amount, -1);
+    module_screens::setTextFittedInto(
+        findWidget<engine::Text>(content, "coinsAmountTxt", LAYOUT_FILE),
+        LocalizationHandler::hasKey("COLLECT_COINS_POPUP/COINS_AMOUNT")
+            ? LocalizationHandler::getLocalizedValue("COLLECT_COINS_POPUP/COINS_AMOUNT", {amount})
+            : amount,
+        findWidget<engine::Node>(content, "coinsAmountBounds", LAYOUT_FILE), 0);
+    module_screens::onTap(m_collectButton, [this] { collect(); });
+    module_screens::onTap(m_closeButton, [this] { collect(); });
+    return true;
+}
+
+void CollectCoinsPopup::collect() {
+    if (m_collected) {
+        return;
+    }
+    m_collected = true;
+    SoundsHandler::getInstance().playButtonClickSfx();
+    scheduleOnce([this](float) { scheduleOnce([this](float) { onCloseDialog(); }, 0.1f, "close"); },
+                 0.6f, "animationCompleted");
+    CoinAnimationRequest request;
+    const engine::Size size = m_collectButton->getContentSize();
+    request.startPoint =
+        m_collectButton->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    request.coinImageName = COIN_IMAGE;
+    getEventDispatcher().dispatchCustomEvent(events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT,
+                                             &request);
+    if (m_amount > 0) {
+        m_progress.changeCreditsBy(m_amount, false, true);
+    }
+    m_collectButton->setEnabled(false);
+    if (m_closeButton) {
+        m_closeButton->setEnabled(false);
+    }
+}
+
+void CollectCoinsPopup::onCloseDialog() {
+    engine::RefPtr<CollectCoinsPopup> self(this);
+    callClose();
+    removeFromParent();
+}

@@ -1,0 +1,37 @@
+#include "game/popup/MenuPopup.h"
+
+#include "engine/layout/LayoutLoader.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Widget.h"
+#include "game/popup/PopupInput.h"
+
+engine::Node* MenuPopup::loadLayout(const char* file) {
+    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(file);
+    if (!root) {
+        return nullptr;
+    }
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    root->setContentSize(visible);
+    engine::doLayout(root.get());
+    addChild(root);
+    m_root = root.get();
+    popup_input::addBackKeyListener(*this, [this] { onBackKey(); });
+    return m_root;
+}
+
+void MenuPopup::callClose() {
+    if (CloseCallback close = std::move(m_onClose)) {
+        m_onClose = nullptr;
+        close();
+    }
+}
+
+void MenuPopup::onEnter() {
+    engine::Layer::onEnter();
+    m_touchBlocker = popup_input::addTouchSwallower(*this);
+}
+
+void MenuPopup::onExit() {
+    popup_input::removeListener(*this, m_touchBlocker);
+    engine::Layer::onExit();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/base/RefPtr.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Layer.h"
+
+// What the small menu popups share: their layout file at the visible size, a touch blocker so
+// nothing below them reacts, and the back key pressing their close button. Owned by the node
+// they are added to; each removes itself.
+class MenuPopup : public engine::Layer {
+public:
+    using CloseCallback = std::function<void()>;
+
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    // Loads `file`, sizes it to the visible area and adds it; null when it cannot be read.
+    engine::Node* loadLayout(const char* file);
+    // The back key (and nothing else) calls this.
+    virtual void onBackKey() = 0;
+    // Calls the close callback once (and drops it).
+    void callClose();
+
+    CloseCallback m_onClose;
+    engine::Node* m_root = nullptr;
+
+private:
+    engine::ListenerId m_touchBlocker = 0;
+};

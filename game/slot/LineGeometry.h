@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "game/slot/SlotTypes.h"
+
+using Winline = std::vector<int>;
+using Winlines = std::vector<Winline>;
+
+// Where each winline's cells lie among a grid's flat cells (reel after reel), and the lines
+// grouped by the cell they start on. Depends only on the grid's rows per reel and the lines,
+// so a mode's is made once when the level loads; plain data.
+struct LineGeometry {
+    std::vector<int> lengths;       // cells of each line
+    std::vector<int> gather;        // flat cell index of every line cell, `stride` per line
+    std::size_t stride = 0;         // the longest line's length
+    int uniformLength = 0;          // every line's length, 0 when they differ
+    std::vector<int> gatherByReel;  // `gather` transposed, reel after reel (uniform lengths)
+    std::vector<int> firstCells;    // distinct cells lines start on, in line order
+    std::vector<std::size_t> firstCellGroupStart;  // per first cell, then the end
+    std::vector<std::size_t> linesByFirstCell;     // lines grouped by first cell, ascending
+};
+
+// `reelStarts` are the flat index of each reel's top cell (SlotGrid::reelStarts()).
+LineGeometry buildLineGeometry(const std::vector<int>& reelStarts, const Winlines& winlines);

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A player's two visits in a real window: `slots` starts on its main menu on the X display of
+# the caller (xvfb-run); a click on the first level opens it, a click on the spin button spins,
+# Escape goes back to the menu, and the program is ended the way a desktop session ends it.
+# Then it starts again and is ended once the menu is up.
+# usage: menu_round_trip.sh SLOTS_PROGRAM WRITABLE_FOLDER OUTPUT_PREFIX
+# Writes PREFIX1.out/.err and PREFIX2.out/.err (the program's output of each visit) and
+# PREFIX.log (what the script saw, one line per step, "exit N" after each visit).
+set -u
+program=$1
+writable=$2
+prefix=$3
+log="$prefix.log"
+: >"$log"
+
+wait_for() {  # wait_for FILE PATTERN COUNT TENTHS_OF_A_SECOND
+    for _ in $(seq 1 "$4"); do
+        [ "$(grep -c "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# The last "X at x,y" of a file, as "x y".
+point() {
+    sed -n "s/.*$2 at \([0-9]*\),\([0-9]*\).*/\1 \2/p" "$1" | tail -1
+}
+
+quit() {
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    echo "exit $?" >>"$log"
+}
+
+start() {  # start VISIT
+    SLOTS_WRITABLE_PATH="$writable" SLOTS_AUDIO=silent "$program" >"$prefix$1.out" \
+        2>"$prefix$1.err" &
+    pid=$!
+    if ! wait_for "$prefix$1.err" "main menu ready" 1 300; then
+        echo "visit $1: no menu came up" >>"$log"
+        quit
+        return 1
+    fi
+    echo "visit $1: menu" >>"$log"
+    window=$(xdotool search --sync --onlyvisible --name SlotGame | head -1)
+    # The first frames must be on screen before a click counts.
+    sleep 1
+}
+
+click() {  # click "x y"
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$window" $1 click 1
+}
+
+if start 1; then
+    click "$(point "${prefix}1.err" "first level")"
+    if wait_for "${prefix}1.err" "spin button at" 1 300; then
+        echo "visit 1: level" >>"$log"
+        sleep 1
+        click "$(point "${prefix}1.err" "spin button")"
+        if wait_for "${prefix}1.out" "^spin 1 " 1 300; then
+            echo "visit 1: spun" >>"$log"
+            # Hidden while the reels turn, as a minimised window is, then shown again.
+            xdotool windowunmap --sync "$window"
+            if wait_for "${prefix}1.err" "in the background" 1 100; then
+                echo "visit 1: in the background" >>"$log"
+                cp "$writable/UserDefault.json" "$prefix.background.json" 2>/dev/null
+            fi
+            sleep 1
+            xdotool windowmap --sync "$window"
+            if wait_for "${prefix}1.err" "back in the foreground" 1 100; then
+                echo "visit 1: back in the foreground" >>"$log"
+            fi
+            # Let the reels stop and the win be shown before leaving.
+            sleep 6
+            xdotool windowfocus --sync "$window" 2>/dev/null
+            xdotool key --clearmodifiers Escape
+            if wait_for "${prefix}1.err" "main menu ready" 2 300; then
+                echo "visit 1: back on the menu" >>"$log"
+            fi
+        fi
+    fi
+    quit
+fi
+if start 2; then
+    quit
+fi
