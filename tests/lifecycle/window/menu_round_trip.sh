@@ -12,9 +12,6 @@ writable=$2
 prefix=$3
 log="$prefix.log"
 : >"$log"
-# The X and D-Bus client libraries keep allocations for the life of the process; in a sanitized
-# build they would fail the run at exit. Our own code's leaks are checked by the headless runs.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 wait_for() {  # wait_for FILE PATTERN COUNT TENTHS_OF_A_SECOND
     for _ in $(seq 1 "$4"); do
