@@ -223,7 +223,8 @@ bool SlotsApplication::start(std::string& error) {
     m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });
     m_bundles->configureLevels();
     addObservers();
-    m_lifecycle = std::make_unique<AppLifecycle>(*m_director, [this] { saveState(); }, &m_err);
+    m_lifecycle = std::make_unique<AppLifecycle>(
+        *m_director, [this] { saveState(); }, &m_err);
     m_outcomeStorage->reset();
 
     if (m_options.betIndex) {
@@ -286,6 +287,14 @@ void SlotsApplication::addObservers() {
             }
         },
         kListenerPriority);
+    // The back key on the main menu ends the game (its state is written as the loop ends).
+    events.addCustomEventListener(
+        events::BACKBUTTON_PRESSED_EVENT,
+        [this](engine::EventCustom&) {
+            m_err << "slots: the back key on the main menu ends the game\n";
+            m_director->end();
+        },
+        kListenerPriority);
     events.addCustomEventListener(
         events::OPEN_PURCHASE_MINI_SHOP,
         [this](engine::EventCustom&) {
@@ -320,7 +329,8 @@ bool SlotsApplication::createIngameScene(std::string& error) {
     auto spinItemFactory =
         std::make_shared<SpinItemFactory>(assets, structure, m_spinner->getTileGenerator());
     if (m_options.seed) {
-        spinItemFactory->getPresentationTileGenerator().seed(*m_options.seed ^ kPresentationSeedSalt);
+        spinItemFactory->getPresentationTileGenerator().seed(*m_options.seed ^
+                                                             kPresentationSeedSalt);
     }
     const std::vector<engine::RefPtr<SpinLine>> reels =
         spinLineFactory.generateSpinlines(spinItemFactory);
