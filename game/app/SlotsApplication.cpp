@@ -44,6 +44,7 @@
 #include "game/modulecommon/LocalNotificationHandler.h"
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/outcome/GameOutcomeStorage.h"
+#include "game/popup/GameMenuPopup.h"
 #include "game/reels/GridAnimationManager.h"
 #include "game/reels/GridLayer.h"
 #include "game/reels/SlotGridStructure.h"
@@ -284,6 +285,20 @@ void SlotsApplication::addObservers() {
                     m_err << "slots: " << error << "\n";
                 }
                 m_director->end();
+            }
+        },
+        kListenerPriority);
+    // The HUD's menu button: the in-level menu (sound settings, the pay table, back to the menu).
+    events.addCustomEventListener(
+        events::OPEN_GAME_MENU_POPUP,
+        [this](engine::EventCustom&) {
+            if (!m_scene) {
+                return;
+            }
+            if (auto popup = GameMenuPopup::create(*m_bundles, *m_playerProgress)) {
+                ViewManager::showPopup(popup);
+            } else {
+                m_err << "slots: the in-level menu could not be built (GameMenuPopup.csb)\n";
             }
         },
         kListenerPriority);

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "engine/platform/PlatformView.h"
 #include "engine/scene/Director.h"
 #include "game/app/ContentLocator.h"
+#include "game/app/GameLoop.h"
 #include "game/app/SlotsApplication.h"
+#include "game/app/ViewManager.h"
+#include "game/popup/GameMenuPopup.h"
+#include "game/popup/PayTable.h"
 
 namespace {
 
@@ -31,6 +37,63 @@ TEST(MenuBackKeyTest, TheBackKeyOnTheMainMenuEndsTheGame) {
     director.handleKeyReleased(engine::KeyCode::Back);
     director.step(1.0f / 60.0f);
     EXPECT_TRUE(director.isEndRequested()) << err.str();
+}
+
+template <class T>
+T* shown(engine::Node* layer) {
+    for (const auto& child : layer->getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child.get())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST(InLevelMenuTest, TheMenuButtonOpensTheGameMenuAndItsPayTable) {
+    SlotsOptions options;
+    options.headless = true;
+    options.levelGiven = true;
+    ContentRoots roots;
+    roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";
+    roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
+    std::ostringstream out;
+    std::ostringstream err;
+    auto app = std::make_unique<SlotsApplication>(options, roots, out, err);
+    std::string error;
+    ASSERT_TRUE(app->start(error)) << error << err.str();
+    engine::Director& director = app->getDirector();
+    const auto frames = [&director](int count) {
+        for (int i = 0; i < count; ++i) {
+            director.step(1.0f / 60.0f);
+        }
+    };
+    frames(10);
+    // What the HUD's menu button posts.
+    director.getEventDispatcher().dispatchCustomEvent("OPEN_GAME_MENU_POPUP");
+    frames(30);
+    engine::Node* layer = ViewManager::getPopupLayer();
+    ASSERT_NE(layer, nullptr);
+    GameMenuPopup* menu = shown<GameMenuPopup>(layer);
+    ASSERT_NE(menu, nullptr) << err.str();
+    engine::Node* payTableButton = menu->getDescendantByName("paytableButton");
+    ASSERT_NE(payTableButton, nullptr);
+    ASSERT_TRUE(tapNode(director, *payTableButton));
+    frames(30);
+    EXPECT_NE(menu->getDescendantByName("PayTableBasic"), nullptr)
+        << "the pay table of the level opens over the menu";
+    if (const char* dir = std::getenv("SLOTS_SCREENSHOT_DIR")) {
+        app->getView().renderFrame(director);
+        app->getView().saveScreenshot(std::string(dir) + "/in_level_pay_table.png");
+    }
+    director.handleKeyPressed(engine::KeyCode::Back);
+    director.handleKeyReleased(engine::KeyCode::Back);
+    frames(30);
+    director.handleKeyPressed(engine::KeyCode::Back);
+    director.handleKeyReleased(engine::KeyCode::Back);
+    frames(30);
+    EXPECT_EQ(shown<GameMenuPopup>(layer), nullptr)
+        << "the back key closes the pay table, then the menu";
+    EXPECT_NE(app->getGameScene(), nullptr) << "the level goes on";
 }
 
 }  // namespace
