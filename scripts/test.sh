@@ -11,6 +11,9 @@ jobs="$(nproc)"
 "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DSLOTS_BUILD_BENCH=OFF
 (cd "$root/build-release" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
-"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
+# Line tables only (-g1): the sanitizers' reports keep file and line, and the build takes a
+# fraction of the disk full debug information needs (a CI machine's disk may be small).
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 cd "$root/build-asan"
 ctest --output-on-failure --parallel "$jobs" --timeout 900
