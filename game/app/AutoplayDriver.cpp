@@ -59,8 +59,8 @@ bool AutoplayDriver::levelUpTap(engine::Node* popupLayer, engine::Node*& node,
         // The reward is collected with its button; the unlocked machine is passed by with a tap
         // beside it (the player stays in this machine), never on its play button.
         if (state == LevelUpAnimation::STATE_REWARD_OFFER) {
-            if (engine::Node* collect = touchable(
-                    celebration->getRoot()->getDescendantByName("btnCollect"))) {
+            if (engine::Node* collect =
+                    touchable(celebration->getRoot()->getDescendantByName("btnCollect"))) {
                 node = collect;
                 local = engine::Vec2(collect->getContentSize().width * 0.5f,
                                      collect->getContentSize().height * 0.5f);

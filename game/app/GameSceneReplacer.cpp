@@ -1,9 +1,9 @@
 #include "game/app/GameSceneReplacer.h"
 
 #include "engine/events/EventDispatcher.h"
+#include "game/app/CommonLoadingLayer.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/events/CustomEvents.h"
-#include "game/app/CommonLoadingLayer.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 
 engine::RefPtr<GameSceneReplacer> GameSceneReplacer::create(PlayerProgressManager& playerProgress,

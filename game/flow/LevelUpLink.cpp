@@ -5,12 +5,12 @@
 
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Node.h"
+#include "game/app/CommonLoadingLayer.h"
 #include "game/app/ViewManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/hud/LevelUpAnimation.h"
 #include "game/levels/BundleManager.h"
 #include "game/levels/LevelConfigHandler.h"
-#include "game/app/CommonLoadingLayer.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/popup/NormalPopup.h"
 #include "game/slot/GameModeManager.h"
@@ -72,7 +72,8 @@ void LevelUpLink::process() {
     }
     const auto [credits, maxBet] = m_playerProgress.getLevelUpReward();
     // A machine announced as coming soon has nothing to download yet: it is shown, not offered.
-    const bool mayJump = !imagePath.empty() && m_gameModes.getCurrentGameMode() == GameMode::Default &&
+    const bool mayJump = !imagePath.empty() &&
+                         m_gameModes.getCurrentGameMode() == GameMode::Default &&
                          !m_gameModes.isThereAnyPendingTransitions() &&
                          !LevelConfigHandler::isComingSoonEnabled(newLevel);
 
@@ -84,8 +85,7 @@ void LevelUpLink::process() {
                 link->m_onCollect();
             }
         },
-        [link, newLevel, stars] { link->play(newLevel, stars); }, [link] { link->finish(); },
-        true);
+        [link, newLevel, stars] { link->play(newLevel, stars); }, [link] { link->finish(); }, true);
     if (!celebration || m_popupLayer == nullptr || !ViewManager::showPopup(celebration)) {
         std::fprintf(stderr, "[levelup] the level-up celebration cannot be shown; going on\n");
         if (m_onCollect) {

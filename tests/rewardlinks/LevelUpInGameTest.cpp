@@ -17,6 +17,7 @@
 
 namespace {
 
+// One writable folder for the whole program (both files of this test program use it).
 ::testing::Environment* const kWritable =
     ::testing::AddGlobalTestEnvironment(new WritableFolderEnvironment);
 
@@ -43,8 +44,8 @@ TEST(LevelUpInGameTest, RewardIsPaidOnceAndCollectingEndsTheChainInTheSameMachin
     ASSERT_TRUE(game.runUntil(
         [&] {
             if (LevelUpAnimation* shown = levelUpShown()) {
-                unlockedShown = unlockedShown ||
-                                shown->getState() == LevelUpAnimation::STATE_GAME_UNLOCKED;
+                unlockedShown =
+                    unlockedShown || shown->getState() == LevelUpAnimation::STATE_GAME_UNLOCKED;
             }
             return game.ready();
         },
@@ -61,8 +62,7 @@ TEST(LevelUpInGameTest, RewardIsPaidOnceAndCollectingEndsTheChainInTheSameMachin
     game.tapSpin();
     ASSERT_EQ(log.spins.size(), 2u);
     ASSERT_TRUE(game.runUntil([&] { return game.ready(); }, 30.0f));
-    EXPECT_EQ(game.player().getCurrentCredits(),
-              afterSpin - log.spins[1].bet + log.spins[1].win);
+    EXPECT_EQ(game.player().getCurrentCredits(), afterSpin - log.spins[1].bet + log.spins[1].win);
 }
 
 // The player leaves the machine while the celebration is up: the chain goes with the scene,
@@ -99,8 +99,7 @@ TEST(LevelUpInGameTest, LeavingTheMachineMidCelebrationKeepsThePaidRewardAndShow
         },
         30.0f));
     EXPECT_FALSE(celebrated);
-    EXPECT_EQ(game.player().getCurrentCredits(),
-              credits - next.spins[0].bet + next.spins[0].win);
+    EXPECT_EQ(game.player().getCurrentCredits(), credits - next.spins[0].bet + next.spins[0].win);
 }
 
 // The game is closed while the celebration is up: the stored credits hold the reward once, and
@@ -166,10 +165,9 @@ TEST_P(LevelUpJumpTest, PlayOnTheUnlockedMachineLandsThereWithThePlayersState) {
     ASSERT_TRUE(game.runUntil(
         [&] {
             engine::Scene* running = game.director().getRunningScene();
-            for (engine::Node* at : {static_cast<engine::Node*>(running),
-                                     running ? running->getChildByName(
-                                                   ViewManager::POPUP_LAYER_NAME)
-                                             : nullptr}) {
+            for (engine::Node* at :
+                 {static_cast<engine::Node*>(running),
+                  running ? running->getChildByName(ViewManager::POPUP_LAYER_NAME) : nullptr}) {
                 if (at == nullptr) {
                     continue;
                 }
@@ -199,8 +197,7 @@ TEST_P(LevelUpJumpTest, PlayOnTheUnlockedMachineLandsThereWithThePlayersState) {
     ASSERT_EQ(next.spins.size(), 1u);
     EXPECT_TRUE(next.spins[0].paid);
     ASSERT_TRUE(game.runUntil([&] { return game.ready(); }, 60.0f));
-    EXPECT_EQ(game.player().getCurrentCredits(),
-              credits - next.spins[0].bet + next.spins[0].win);
+    EXPECT_EQ(game.player().getCurrentCredits(), credits - next.spins[0].bet + next.spins[0].win);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, LevelUpJumpTest,

@@ -210,7 +210,8 @@ TEST_F(PlacementAdsTest, AdThatFailsToPlayStillEndsThePlacement) {
 }
 
 TEST_F(PlacementAdsTest, PlacementAskedForWhileAnAdShowsIsAnsweredAndTheFirstEndsWithItsAd) {
-    cachePlacements({placementRow("OnBigWin", {"Ad"}, 100), placementRow("OnLevelUp", {"Ad"}, 100)});
+    cachePlacements(
+        {placementRow("OnBigWin", {"Ad"}, 100), placementRow("OnLevelUp", {"Ad"}, 100)});
     cacheOrder({{"Ad", 1}});
     start();
     const auto first = show("OnBigWin");

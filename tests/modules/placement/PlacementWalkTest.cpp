@@ -56,7 +56,8 @@ TEST_F(PlacementWalkTest, NoPromptDueMeansTheRateEntryIsOverAtOnce) {
 }
 
 TEST_F(PlacementWalkTest, KindsWithoutATaskArePassedOver) {
-    cachePlacements({placementRow("onLoad", {"ICP", "Share", "FreeSpins", "EmailCollection"}, 100)});
+    cachePlacements(
+        {placementRow("onLoad", {"ICP", "Share", "FreeSpins", "EmailCollection"}, 100)});
     cacheOrder({{"ICP", 1}, {"Share", 2}, {"FreeSpins", 3}, {"EmailCollection", 4}, {"Rate", 5}});
     start();
     const auto done = show("onLoad");
