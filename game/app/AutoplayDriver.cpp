@@ -166,6 +166,12 @@ void AutoplayDriver::onSpin(const GameScene::SpinReport& report) {
         }
     }
     m_totalWin += report.win;
+    // What the spin's start wrote to the player's store (its charge, its win and the round it
+    // leaves), for scripts that check what a restart finds.
+    const std::string round = m_playerProgress.getRoundState(m_playerProgress.getCurrentLevel());
+    m_out << "stored after spin " << ++m_spinsStarted << ": credits "
+          << m_playerProgress.getCurrentCredits() << " round " << (round.empty() ? "-" : round)
+          << "\n";
 }
 
 void AutoplayDriver::onBonusPayout(long long credits) {

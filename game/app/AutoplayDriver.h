@@ -22,7 +22,11 @@ class PlayerProgressManager;
 // and lets every presentation run to its end. It prints one line per paid spin,
 //   spin N mode M bet B win W credits C
 // where W is everything that spin won (with the free spins and bonus games it led to) and C
-// the credits once its presentation ended, then a closing summary. With 0 spins to play it
+// the credits once its presentation ended, then a closing summary. Each spin it sees start
+// (free spins too) adds
+//   stored after spin T: credits C round R
+// with what that spin's start wrote to the store: the credits and the level's round ("-" for
+// the base game). With 0 spins to play it
 // only reports the spins the player makes.
 class AutoplayDriver {
 public:
@@ -82,6 +86,7 @@ private:
 
     std::optional<OpenSpin> m_open;
     unsigned m_paidSpins = 0;
+    unsigned m_spinsStarted = 0;
     unsigned m_freeSpins = 0;
     unsigned m_bonusGames = 0;
     long long m_totalWin = 0;

@@ -28,6 +28,7 @@
 #include "game/flow/MysteryLink.h"
 #include "game/flow/PlacementSequenceLink.h"
 #include "game/flow/ReelBgAndFreeSpinPanelLink.h"
+#include "game/flow/RoundRecorder.h"
 #include "game/hud/HudLayer.h"
 #include "game/levels/BundleManager.h"
 #include "game/levels/LevelAssetsManager.h"
@@ -140,7 +141,70 @@ bool GameScene::init() {
     };
     m_keyboardListener = events.addKeyboardListener(std::move(keys), kListenerPriority);
     m_listeners.push_back(m_keyboardListener);
+
+    m_round =
+        std::make_shared<RoundRecorder>(m_playerProgress, m_gameModes, m_spinner, m_outcomeStorage);
+    m_restoredRound = m_round->restore();
     return true;
+}
+
+void GameScene::onEnter() {
+    engine::Scene::onEnter();
+    if (!m_restoredRound || m_restoredRoundContinued) {
+        return;
+    }
+    m_restoredRoundContinued = true;
+    // Nothing starts a spin or changes the bet until the round's steps have been put back.
+    m_spinBlocked = true;
+    m_hud->enableButtonsOnSpinEnded(false);
+    // Not from inside onEnter: the popups need this scene to be the running one.
+    scheduleOnce([this](float) { continueRestoredRound(); }, 0.0f,
+                 "GameScene::continueRestoredRound");
+}
+
+void GameScene::continueRestoredRound() {
+    const RoundState& state = *m_restoredRound;
+    Chain chain;
+    chain.addLink(functionLink("makeSpinBlockedLink", [this] { m_spinBlocked = true; }));
+    const long long roundWin = state.roundWin;
+    chain.addLink(functionLink("restoredRoundLink", [this, roundWin] {
+        m_grid->addStickyTileViews(true);
+        if (roundWin > 0) {
+            m_hud->displayTotalWinAmount(roundWin);
+        }
+    }));
+    const bool inFreeSpins =
+        std::any_of(state.modes.stack.begin(), state.modes.stack.end(),
+                    [](const TriggerTransition& t) { return t.targetMode == GameMode::FreeSpin; });
+    if (inFreeSpins) {
+        chain.addLink(
+            std::make_shared<ReelBgAndFreeSpinPanelLink>(*m_hud, *m_grid, GameMode::FreeSpin));
+    }
+    if (state.hiddenSelectionPending) {
+        chain.addLink(hiddenSelectionLink());
+    }
+    if (state.bonus == RoundState::Bonus::Pending) {
+        // Played again from its start on its screen (nothing of it was paid), or played out by
+        // its rules when the screen cannot be built; paid once either way.
+        UpdatedTransitions transitions;
+        transitions.startedTransition =
+            std::make_shared<TriggerTransition>(m_gameModes.getCurrentTriggerTransition());
+        addBonusGameSequenceToChain(chain, transitions);
+    } else if (state.bonus == RoundState::Bonus::Paid) {
+        addAfterBonusGameLink(chain);
+    } else {
+        addRespinSequenceToChain(chain);
+    }
+    chain.getFirstLink()->process();
+}
+
+std::shared_ptr<ILink> GameScene::hiddenSelectionLink() {
+    auto link = std::make_shared<HiddenSelectionPopupLink>(m_gameModes);
+    link->setOnChosen([round = m_round, &progress = m_playerProgress] {
+        round->recordHiddenSelectionChosen();
+        progress.backupUser();
+    });
+    return link;
 }
 
 GameScene::~GameScene() {
@@ -261,6 +325,8 @@ void GameScene::startSpin() {
     if (rubies != 0) {
         m_playerProgress.addXpForRubies(bet * rubies);
     }
+    // The round as this spin leaves it goes into the same write.
+    m_round->recordSpinResult();
     oneWrite.reset();
     m_spinner.getSimulationGrid().normaliseGrid();
     m_spinner.logOutput();
@@ -286,6 +352,9 @@ void GameScene::spinEnded() {
 void GameScene::updateGraphicsAfterSpin() {
     const UpdatedTransitions transitions =
         m_gameModes.updateGameMode(m_spinner.getTriggerDetector().getTriggerTransitions());
+    // Written with the spin count when this returns (spinEnded); the start tiles a new mode
+    // placed are known only now.
+    m_round->recordModeUpdate(transitions);
 
     Chain chain;
     chain.addLink(functionLink("makeSpinBlockedLink", [this] { m_spinBlocked = true; }));
@@ -454,7 +523,7 @@ void GameScene::addGameModeStartedSequenceToChain(Chain& chain,
     chain.addLink(
         std::make_shared<GameModeStartingPopupLink>(m_gameModes, m_soundEngine, started->tileId));
     if (started->transitionType == TransitionType::HiddenSelectionPopup) {
-        chain.addLink(std::make_shared<HiddenSelectionPopupLink>(m_gameModes));
+        chain.addLink(hiddenSelectionLink());
     }
     if (started->targetMode == GameMode::FreeSpin) {
         chain.addLink(
@@ -468,6 +537,7 @@ void GameScene::addBonusGameSequenceToChain(Chain& chain, const UpdatedTransitio
     auto bonus = std::make_shared<BonusGameLink>(m_outcomeStorage, m_playerProgress, m_bonusGames,
                                                  m_gameModes.getBonusGameName());
     bonus->setScreen(m_bundles.getCurrentLevelPath(), ResolutionSelector::getResultionString());
+    bonus->setOnBooked([round = m_round] { round->recordBonusPaid(); });
     bonus->setOnPayout([this](long long credits) {
         if (m_bonusObserver) {
             m_bonusObserver(credits);
@@ -481,8 +551,14 @@ void GameScene::addBonusGameSequenceToChain(Chain& chain, const UpdatedTransitio
         m_hud->displayTotalWinAmount(spinWin +
                                      m_outcomeStorage.getGameModeCredits(GameMode::BonusGame));
     }));
+    addAfterBonusGameLink(chain);
+}
+
+void GameScene::addAfterBonusGameLink(Chain& chain) {
     chain.addLink(functionLink("checkIfTriggerStackIsNotEmpty", [this] {
         const UpdatedTransitions next = m_gameModes.updateGameMode({});
+        m_round->recordModeUpdate(next);
+        m_playerProgress.backupUser();
         Chain nested;
         addGameModeEndSequenceToChain(nested, next);
         addGameModeStartedSequenceToChain(nested, next);
