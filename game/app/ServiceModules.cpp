@@ -63,8 +63,8 @@ ServicePlatform::ServicePlatform(engine::Director& director,
     m_bridge->setHost(m_host);
     // Without a backend the client says so once at start; each module's own "no backend
     // client" answer after that says nothing new.
-    m_previousLog = modulecommon::setModuleLogSink([](const std::string& line) {
-        if (!ParseHandler::isInitialized() &&
+    m_previousLog = modulecommon::setModuleLogSink([this](const std::string& line) {
+        if (!m_backendConfigured &&
             line.find(ParseHandler::NOT_CONFIGURED_ERROR) != std::string::npos) {
             return;
         }
@@ -99,7 +99,7 @@ void startServiceModules(engine::Director& director, ServicePlatform& platform,
     // Without an address or keys in the build settings every request fails at once and the
     // modules keep their cached or packaged configuration.
     ParseHandler::setHttpClient(&http);
-    ParseHandler::initializeFromConfiguration();
+    platform.setBackendConfigured(ParseHandler::initializeFromConfiguration());
     LevelConfigHandler::setHttpClient(&http);
     LevelConfigHandler::setEventDispatcher(&events);
     // "New level" reminders of the catalogue.

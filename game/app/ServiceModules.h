@@ -38,12 +38,16 @@ public:
     engine::HttpClient& getHttpClient() { return *m_http; }
     engine::HostBridge& getBridge() { return *m_bridge; }
     host::DesktopHost& getHost() { return *m_host; }
+    // Whether the build settings name a backend (address and both keys).
+    void setBackendConfigured(bool configured) { m_backendConfigured = configured; }
+    bool isBackendConfigured() const { return m_backendConfigured; }
 
 private:
     std::unique_ptr<engine::HttpClient> m_http;
     std::unique_ptr<engine::HostBridge> m_bridge;
     std::shared_ptr<host::DesktopHost> m_host;
     std::function<void(const std::string&)> m_previousLog;
+    bool m_backendConfigured = false;
 };
 
 // Starts every service module once, in the game's fixed order: configuration store, game
