@@ -170,8 +170,14 @@ void ModuleHandlers::requestGameLoadStartTime() {
             }
             const auto& map = parameters.asValueMap();
             const auto found = map.find("gameLoadStartTime");
-            if (found != map.end() && found->second.isNumber()) {
-                m_gameLoadStartTime = found->second.asDouble();
+            if (found == map.end() || !found->second.isNumber()) {
+                return;
+            }
+            m_gameLoadStartTime = found->second.asDouble();
+            // The menu usually shows before the host's answer is in.
+            if (m_menuLoadedAt > 0) {
+                postFirstRunEvent("FirstRunLoadTime", m_menuLoadedAt - m_gameLoadStartTime);
+                m_menuLoadedAt = 0;
             }
         });
     bridge->sendMessage("removeSplashScreen", engine::Value(), kGameReceiver);
@@ -192,10 +198,14 @@ void ModuleHandlers::postFirstRunEvent(const std::string& name, double value) {
 void ModuleHandlers::onMainMenuLoaded() {
     if (m_isFirstMenuLoad) {
         m_sessionStartTime = nowSeconds();
-        // The host's load start is known once it answered; until then the load time is not
-        // measured (it is sent by a later launch of the same version instead of a wrong one).
-        if (m_gameLoadStartTime > 0) {
-            postFirstRunEvent("FirstRunLoadTime", nowMilliseconds() - m_gameLoadStartTime);
+        // The launch's load time: sent once the host has said when the load started.
+        if (!m_loadTimeMeasured) {
+            m_loadTimeMeasured = true;
+            if (m_gameLoadStartTime > 0) {
+                postFirstRunEvent("FirstRunLoadTime", nowMilliseconds() - m_gameLoadStartTime);
+            } else {
+                m_menuLoadedAt = nowMilliseconds();
+            }
         }
         if (m_hasManagedBackgroundTask) {
             m_hasManagedBackgroundTask = false;

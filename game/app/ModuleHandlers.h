@@ -109,5 +109,7 @@ private:
     bool m_isExiting = false;
     std::int64_t m_sessionStartTime = 0;  // seconds since the epoch
     double m_gameLoadStartTime = 0;       // milliseconds since the epoch; 0 until the host tells
+    double m_menuLoadedAt = 0;            // the first menu load, while the host has not told
+    bool m_loadTimeMeasured = false;      // the load time is of the launch's first menu only
     engine::RefPtr<engine::Node> m_leaderboardLoading;  // on screen while the board loads
 };
