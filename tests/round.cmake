@@ -3,7 +3,7 @@
 # restart playing as the uninterrupted one.
 slots_add_test(round_state_tests round game_slot game_economy game_outcome engine_storage)
 if(TARGET game_ingame AND TARGET slots)
-    slots_add_test(round_scene_tests round/scene game_ingame)
+    slots_add_test(round_scene_tests round/scene game_ingame rapidjson_headers)
     if(TARGET round_scene_tests)
         target_compile_definitions(round_scene_tests PRIVATE SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}"
                                    SLOTS_PROGRAM="$<TARGET_FILE:slots>")
