@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "game/flow/GameScene.h"
 
@@ -16,7 +17,8 @@ class GameModeManager;
 class PlayerProgressManager;
 
 // Plays a number of paid spins the way a player does: it touches the HUD's spin button when
-// the machine is ready, taps the OK of a message box and opens a chest of a hidden selection,
+// the machine is ready, taps the OK of a message box, opens a chest of a hidden selection,
+// collects a level-up reward (and stays in the machine rather than jump to a new one),
 // and lets every presentation run to its end. It prints one line per paid spin,
 //   spin N mode M bet B win W credits C
 // where W is everything that spin won (with the free spins and bonus games it led to) and C
@@ -69,6 +71,10 @@ private:
     // The next thing to tap on a bonus game's screen: the first card still face down, or the
     // first object; null when no bonus game waits for a tap.
     engine::Node* bonusGameTap(engine::Node* popupLayer) const;
+    // What to touch on a level-up celebration, and where in it: its collect button, else a
+    // spot of its backdrop away from the unlocked machine's play button (the run stays in its
+    // machine). False when no celebration waits for a touch.
+    bool levelUpTap(engine::Node* popupLayer, engine::Node*& node, engine::Vec2& local) const;
     void stop(const std::string& reason);
 
     engine::Director& m_director;

@@ -11,6 +11,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/app/CommonLoadingLayer.h"
 #include "game/app/GameSceneReplacer.h"
 #include "game/app/ResolutionSelector.h"
 #include "game/app/ViewManager.h"
@@ -23,12 +24,15 @@
 #include "game/flow/GameModeEndedPopupLink.h"
 #include "game/flow/GameModeStartingPopupLink.h"
 #include "game/flow/HiddenSelectionPopupLink.h"
+#include "game/flow/LevelUpLink.h"
 #include "game/flow/MysteryLink.h"
+#include "game/flow/PlacementSequenceLink.h"
 #include "game/flow/ReelBgAndFreeSpinPanelLink.h"
 #include "game/flow/RoundRecorder.h"
 #include "game/hud/HudLayer.h"
 #include "game/levels/BundleManager.h"
 #include "game/levels/LevelAssetsManager.h"
+#include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/ConfigurationStorageHandler.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/reels/GridLayer.h"
@@ -447,10 +451,17 @@ void GameScene::addWinSequenceToChain(Chain& chain) {
     if (m_outcomeStorage.is5OfaKindWinOccurred()) {
         chain.addLink(named(std::make_shared<FiveOfAKindLink>(), "fiveOfAKindLink"));
     }
-    if (!m_levelAssets.getLevelAssetsData(m_playerProgress.getCurrentLevel()).bigWinData.empty()) {
+    const int level = m_playerProgress.getCurrentLevel();
+    if (!m_levelAssets.getLevelAssetsData(level).bigWinData.empty()) {
         chain.addLink(
             named(std::make_shared<BigWinLink>(m_playerProgress, m_outcomeStorage, m_levelAssets),
                   "bigWinLink"));
+        float bigWin = 0.0f;
+        if (bigWinThreshold(m_levelAssets, level, bigWin) &&
+            m_outcomeStorage.getTotalWinPerBet() > bigWin) {
+            chain.addLink(named(std::make_shared<PlacementSequenceLink>("OnBigWin"),
+                                "placementSequenceLinkOnBigWin"));
+        }
     }
 }
 
@@ -463,19 +474,32 @@ void GameScene::addLevelUpSequenceToChain(Chain& chain) {
     if (m_playerProgress.getLevelUpReward().first == 0) {
         return;
     }
-    // Until the level-up celebration is on screen, the reward is counted on the HUD after a
-    // pause, so the credits shown always end at the player's credits.
-    chain.addLink(functionLink("levelUpLink", [this] {
-        m_hud->onCreditsUpdated();
-        m_playerProgress.resetLevelUpReward();
-    }));
+    chain.addLink(named(std::make_shared<LevelUpLink>(
+                            m_playerProgress, m_bundles, m_gameModes, m_starsBeforeSpin,
+                            [this] { m_hud->onCreditsUpdated(); },
+                            [this](int level) {
+                                m_levelChangePending = true;
+                                m_pendingLevel = level;
+                            }),
+                        "levelUpLink"));
     chain.addLink(delayLink(this, 1.0f, nullptr));
+    chain.addLink(named(std::make_shared<PlacementSequenceLink>("OnLevelUp"),
+                        "placementSequenceLinkOnLevelUp"));
 }
 
 void GameScene::addRespinSequenceToChain(Chain& chain) {
     if (m_hud->isAutoSpinActivated() || isInFreeSpinMode()) {
         chain.addLink(delayLink(this, kDelayBeforeRespin, "delayBeforRespinLink"));
-        chain.addLink(functionLink("respinLink", [this] { tryToSpin(); }));
+        chain.addLink(functionLink("respinLink", [this] {
+            // The player chose to jump to another machine: a spin started now would be left
+            // before it is shown, so the buttons come back instead (they stay if the switch
+            // cannot happen).
+            if (m_levelChangePending) {
+                m_hud->enableButtonsOnSpinEnded(true);
+                return;
+            }
+            tryToSpin();
+        }));
     } else {
         chain.addLink(functionLink("enableHudButtonsLink",
                                    [this] { m_hud->enableButtonsOnSpinEnded(true); }));
@@ -557,9 +581,16 @@ void GameScene::addSceneChangeLink(Chain& chain) {
             return;
         }
         m_levelChangePending = false;
-        if (m_bundles.selectLevel(m_pendingLevel)) {
-            ViewManager::showScene(GameSceneReplacer::create(m_playerProgress, m_pendingLevel));
+        if (!m_bundles.selectLevel(m_pendingLevel)) {
+            return;
         }
+        // The new machine is built in the next frames; the loading layer covers this one.
+        if (engine::Node* popups = getChildByName(ViewManager::POPUP_LAYER_NAME)) {
+            if (auto loading = CommonModuleUtils::getLoadingLayer()) {
+                popups->addChild(loading);
+            }
+        }
+        ViewManager::showScene(GameSceneReplacer::create(m_playerProgress, m_pendingLevel));
     }));
 }
 
