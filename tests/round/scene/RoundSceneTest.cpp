@@ -41,6 +41,15 @@ struct Visit {
             driver->attach(scene());
         }
     }
+    ~Visit() {
+        // The driver first, then the game: the scene must not call back into a driver gone.
+        if (driver && started && app->getGameScene() != nullptr) {
+            scene().setSpinObserver(nullptr);
+            scene().setBonusObserver(nullptr);
+        }
+        driver.reset();
+        app.reset();
+    }
     GameScene& scene() { return *app->getGameScene(); }
     PlayerProgressManager& player() { return app->getPlayerProgress(); }
     GameModeManager& modes() { return app->getGameModes(); }
