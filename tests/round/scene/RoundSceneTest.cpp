@@ -12,6 +12,7 @@
 #include "game/app/ViewManager.h"
 #include "game/bonus/screens/BonusGamePickAnObject.h"
 #include "game/popup/HiddenSelection.h"
+#include "game/popup/RatePopup.h"
 #include "tests/scene/SceneHarness.h"
 
 namespace {
@@ -54,6 +55,12 @@ struct Visit {
     PlayerProgressManager& player() { return app->getPlayerProgress(); }
     GameModeManager& modes() { return app->getGameModes(); }
     void frame() {
+        // The rate prompt (a placement after a big win, from the third start of a process's
+        // store on) waits for the player: closed as a player does, with the back key.
+        if (popup<RatePopup>() != nullptr) {
+            app->getDirector().handleKeyPressed(engine::KeyCode::Back);
+            app->getDirector().handleKeyReleased(engine::KeyCode::Back);
+        }
         app->getDirector().step(SceneHarness::FRAME);
         if (driver) {
             driver->afterFrame();
