@@ -45,8 +45,13 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
     scanGrid(grid);
     const bool modeTiles = m_lineScan.scannedModeTiles() && m_mode != nullptr;
-    const WinCandidates candidates = modeTiles ? modeCandidates() : gridCandidates();
+    WinCandidates candidates = modeTiles ? modeCandidates() : gridCandidates();
     m_lineCells.select(grid, winlines);
+    if (candidates.walk == CompiledMode::LineWalk::ByReelMasks &&
+        m_lineCells.geometry().reelCellStart.empty()) {
+        // This grid's lines are not of one length or more than 64: line by line after all.
+        candidates.walk = CompiledMode::LineWalk::LineByLine;
+    }
     m_lineScan.buildLineMasks(grid, m_lineCells, maskRequestFor(candidates));
     m_winRecycler.recycle(m_collected);
     for (const SlotTile* tile : m_otherRuleTiles) {
@@ -54,6 +59,8 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     }
     if (modeTiles && candidates.walk == CompiledMode::LineWalk::LeftByFirstCell) {
         appendLeftWinsByFirstCell(reachingLeftTiles(candidates), winlines);
+    } else if (modeTiles && candidates.walk == CompiledMode::LineWalk::ByReelMasks) {
+        appendLineWinsByReelMasks(candidates, winlines);
     } else if (modeTiles) {
         collectLineWins(candidates, TilesFromBase{m_modeTiles}, winlines);
     } else {
@@ -166,6 +173,9 @@ LineMaskRequest WinDetector::maskRequestFor(const WinCandidates& candidates) {
     if (candidates.walk == CompiledMode::LineWalk::LeftByFirstCell) {
         // Left masks only for lines that start with a wild, asked for line by line.
         return {false, candidates.runLength, false};
+    }
+    if (candidates.walk == CompiledMode::LineWalk::ByReelMasks) {
+        return {false, 0, false};  // the walk reads the scanned cells alone
     }
     return {candidates.needsAllMasks(), candidates.runLength, true};
 }
