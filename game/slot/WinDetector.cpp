@@ -250,6 +250,36 @@ void WinDetector::setModeTiles(const std::vector<SlotTile>* tiles, const Compile
 }
 
 void WinDetector::filterWinData(std::vector<WinData>& wins) {
+    // The collection stages append the wins off the lines first, then the line wins line by
+    // line: then the order by descending line is the line groups taken from the back, and the
+    // best of each group is picked where it lies, without moving the others.
+    std::size_t lineStart = 0;
+    while (lineStart < wins.size() && wins[lineStart].winlineId == -1) {
+        ++lineStart;
+    }
+    bool ascending = true;
+    for (std::size_t i = lineStart; ascending && i + 1 < wins.size(); ++i) {
+        ascending = wins[i].winlineId != -1 && wins[i].winlineId <= wins[i + 1].winlineId;
+    }
+    if (ascending) {
+        for (std::size_t end = wins.size(); end > lineStart;) {
+            std::size_t begin = end - 1;
+            while (begin > lineStart && wins[begin - 1].winlineId == wins[end - 1].winlineId) {
+                --begin;
+            }
+            // The first of the group's highest credits, as the walk below keeps it.
+            std::size_t best = begin;
+            for (std::size_t i = begin + 1; i < end; ++i) {
+                best = wins[i].credits > wins[best].credits ? i : best;
+            }
+            m_winDataArray.push_back(std::move(wins[best]));
+            end = begin;
+        }
+        for (std::size_t i = 0; i < lineStart; ++i) {
+            m_winDataArray.push_back(std::move(wins[i]));
+        }
+        return;
+    }
     stableInsertionSort(wins.begin(), wins.end(), [](const WinData& a, const WinData& b) {
         return a.winlineId > b.winlineId;
     });
