@@ -156,8 +156,9 @@ CompiledMode compileMode(const std::vector<SlotTile>& tiles, const std::vector<T
             mode.triggerTiles.push_back(carriers);
         }
     }
-    mode.draw.build(mode.weights, mode.totalWeight);
-    mode.mysteryDraw.build(mode.mysteryWeights, mode.mysteryTotalWeight);
+    // Built once per level and drawn from every spin: worth the word guide.
+    mode.draw.build(mode.weights, mode.totalWeight, true);
+    mode.mysteryDraw.build(mode.mysteryWeights, mode.mysteryTotalWeight, true);
     return mode;
 }
 
