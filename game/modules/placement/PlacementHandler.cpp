@@ -172,6 +172,8 @@ bool PlacementHandler::canRunPlacement(const std::string& name, const std::strin
         return false;
     }
     std::uniform_int_distribution<int> percent(0, 99);
+    // The configured figure is the chance in percent that the placement is passed over (0
+    // always offers, 100 never): the remote configuration is written to that meaning.
     return percent(m_random) >= found->second->getProbability();
 }
 
