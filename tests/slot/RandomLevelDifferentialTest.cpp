@@ -169,12 +169,14 @@ TEST(RandomLevelDifferential, EveryStagePathMatchesThePlainEvaluation) {
     std::mt19937 random(4242);
     int gridsWithWins = 0;
     int firstCellLevels = 0;
+    int reelMaskLevels = 0;
     for (int levelRound = 0; levelRound < 60; ++levelRound) {
         const std::string json = randomLevel(random, false);
         TestLevel level(json);
         ASSERT_TRUE(level.loaded) << level.errors << json;
         const CompiledMode& compiled = level.data().compiledModes.at(GameMode::Default);
         firstCellLevels += compiled.lineWalk == CompiledMode::LineWalk::LeftByFirstCell;
+        reelMaskLevels += compiled.lineWalk == CompiledMode::LineWalk::ByReelMasks;
         DetectorPair detectors(level.data());
         const Winlines& winlines = *level.data().winlines.at(GameMode::Default);
         for (int round = 0; round < 300; ++round) {
@@ -191,6 +193,7 @@ TEST(RandomLevelDifferential, EveryStagePathMatchesThePlainEvaluation) {
     }
     EXPECT_GT(gridsWithWins, 3000);
     EXPECT_GT(firstCellLevels, 0);  // the by-first-cell walk was among the paths
+    EXPECT_GT(reelMaskLevels, 10);  // and the walk by reel masks
 }
 
 // With expanding tiles and multipliers the two paths must still agree on everything a spin
