@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -20,6 +19,16 @@ using module_screens::findWidget;
 namespace {
 constexpr const char* GOLD_BOX = "daily_bonus_info_block_gold.png";
 constexpr const char* GOLD_TITLE = "daily_bonus_golden_title.png";
+
+// A collected day's box turns gold at the size the layout gives it: its title, coins and
+// amount stay where they are.
+void goldBox(engine::Button* box) {
+    if (box) {
+        const engine::Size size = box->getContentSize();
+        box->loadTextureNormal(GOLD_BOX);
+        box->setContentSize(size);
+    }
+}
 constexpr const char* COINS_PICTURE = "daily_bonus_coins.png";
 constexpr const char* GEMS_PICTURE = "daily_bonus_gems.png";
 constexpr int DAY_COUNT = 7;
@@ -62,22 +71,20 @@ bool ConsecutiveDayBonusDialog::init() {
         modulecommon::logModuleLine(std::string(SPRITE_SHEET) +
                                     ": cannot be read; the boxes keep their layout pictures");
     }
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    const engine::RefPtr<engine::Node> root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreen);
     if (!root) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    addChild(root);
     m_dialog = findWidget<engine::Node>(root.get(), "ImgDialog", LAYOUT_FILE);
     m_collectButton =
         m_dialog ? findWidget<engine::Button>(m_dialog, "ButtonCollect", LAYOUT_FILE) : nullptr;
     if (!m_dialog || !m_collectButton) {
         return false;
     }
-    m_dialog->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(m_dialog);
     if (auto* panel = findWidget<engine::Node>(root.get(), "PnlDialog", LAYOUT_FILE)) {
-        panel->setContentSize(visible);
+        panel->setContentSize(engine::Director::getInstance()->getVisibleSize());
         const std::uint8_t opacity = panel->getOpacity();
         panel->setOpacity(0);
         panel->runAction(engine::FadeTo::create(0.45f, opacity));
@@ -130,9 +137,7 @@ void ConsecutiveDayBonusDialog::setDayIndex(int dayIndex) {
     m_dayIndex = dayIndex < 0 || dayIndex >= DAY_COUNT ? 0 : dayIndex;
     const int k = m_dayIndex;
     for (int i = 0; i < k; ++i) {
-        if (m_boxes[i]) {
-            m_boxes[i]->loadTextureNormal(GOLD_BOX);
-        }
+        goldBox(m_boxes[i]);
     }
     const auto goldTitle = [this](int i) {
         const std::string name = "daily_day_" + std::to_string(i);
@@ -203,7 +208,7 @@ void ConsecutiveDayBonusDialog::collect() {
         }
     }
     if (m_boxes[m_dayIndex]) {
-        m_boxes[m_dayIndex]->loadTextureNormal(GOLD_BOX);
+        goldBox(m_boxes[m_dayIndex]);
     }
     dispatchCoinFlight(*m_collectButton, COIN_IMAGE);
     // A multiplier day without its layer pays its plain total here.
