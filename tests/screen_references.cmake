@@ -16,3 +16,10 @@ if(TARGET screen_references_menu_tests)
                                SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
     add_dependencies(screen_references_menu_tests generated_content)
 endif()
+slots_add_parse_test(screen_references_leaderboard_parse_tests references/leaderboard
+                     game_modules_ui game_shell engine_render engine_platform)
+if(TARGET screen_references_leaderboard_parse_tests)
+    target_compile_definitions(screen_references_leaderboard_parse_tests PRIVATE
+                               SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
+    add_dependencies(screen_references_leaderboard_parse_tests generated_content)
+endif()
