@@ -1,6 +1,5 @@
 #include "game/popup/CollectCoinsPopup.h"
 
-#include "engine/scene/Director.h"
 #include "game/app/CoinAnimationRequest.h"
 #include "game/app/TextUtils.h"
 #include "game/economy/PlayerProgressManager.h"
@@ -14,11 +13,7 @@ engine::RefPtr<CollectCoinsPopup> CollectCoinsPopup::create(PlayerProgressManage
                                                             int amount, CloseCallback onClose) {
     auto popup = engine::RefPtr<CollectCoinsPopup>::adopt(
         new CollectCoinsPopup(progress, amount, std::move(onClose)));
-    if (!popup->init()) {
-        popup->m_onClose = nullptr;
-        return nullptr;
-    }
-    return popup;
+    return initOrDrop(*popup) ? popup : nullptr;
 }
 
 bool CollectCoinsPopup::init() {
@@ -31,8 +26,7 @@ bool CollectCoinsPopup::init() {
         // Without its collect button the coins could not be had: not shown at all.
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    content->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(content);
     m_closeButton = findWidget<engine::Button>(content, "closeButton", LAYOUT_FILE);
     module_screens::setLocalizedText(
         findWidget<engine::Text>(m_collectButton, "collectBtnTitle", LAYOUT_FILE),

@@ -3,45 +3,24 @@
 #include <cstdio>
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/modulecommon/CommonModuleUtils.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/IPopupCallback.h"
 #include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
 
 namespace {
 
-template <class T>
-T* findWidget(engine::Node* parent, const char* name) {
-    T* found = parent ? parent->getDescendantByName<T>(name) : nullptr;
-    if (!found) {
-        std::fprintf(stderr, "[popup] %s: no widget \"%s\" of the expected kind\n",
-                     ExcitingPopup::LAYOUT_FILE, name);
-    }
-    return found;
-}
+const screen_layout::LayoutFile WIDGETS{ExcitingPopup::LAYOUT_FILE, screen_layout::logToPopups};
 
 engine::Text* buttonLabel(engine::Button* button) {
-    return button ? findWidget<engine::Text>(button, "btnText") : nullptr;
+    return button ? WIDGETS.find<engine::Text>(button, "btnText") : nullptr;
 }
 
-void setAndFit(engine::Text* label, const std::string& text) {
-    if (label) {
-        label->setString(text);
-        CommonModuleUtils::autofitString(label);
-    }
-}
-
-void show(engine::Button* button, bool visible) {
-    if (button) {
-        button->setVisible(visible);
-    }
-}
+using screen_layout::setAndFit;
 
 }  // namespace
 
@@ -60,10 +39,10 @@ engine::RefPtr<ExcitingPopup> ExcitingPopup::createSingleButtonPopup(engine::Spr
     popup->setIsCancelable(cancelable);
     popup->setLocalizedStrings();
     popup->takePicture(picture);
-    show(popup->m_okButton, true);
-    show(popup->m_yesButton, false);
-    show(popup->m_noButton, false);
-    show(popup->m_crossButton, cancelable);
+    screen_layout::setVisible(popup->m_okButton, true);
+    screen_layout::setVisible(popup->m_yesButton, false);
+    screen_layout::setVisible(popup->m_noButton, false);
+    screen_layout::setVisible(popup->m_crossButton, cancelable);
     return popup;
 }
 
@@ -81,10 +60,10 @@ engine::RefPtr<ExcitingPopup> ExcitingPopup::createDoubleButtonPopup(
     popup->setIsCancelable(cancelable);
     popup->setLocalizedStrings();
     popup->takePicture(picture);
-    show(popup->m_okButton, false);
-    show(popup->m_yesButton, true);
-    show(popup->m_noButton, true);
-    show(popup->m_crossButton, cancelable);
+    screen_layout::setVisible(popup->m_okButton, false);
+    screen_layout::setVisible(popup->m_yesButton, true);
+    screen_layout::setVisible(popup->m_noButton, true);
+    screen_layout::setVisible(popup->m_crossButton, cancelable);
     return popup;
 }
 
@@ -92,44 +71,33 @@ bool ExcitingPopup::init() {
     if (!engine::Layer::init()) {
         return false;
     }
-    m_root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    m_root = screen_layout::addLayout(*this, LAYOUT_FILE);
     if (!m_root) {
         return false;
     }
-    addChild(m_root);
     engine::Node* box = m_root->getDescendantByName("ExcitingPopup");
     if (!box) {
         std::fprintf(stderr, "[popup] %s: no node \"ExcitingPopup\"\n", LAYOUT_FILE);
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    box->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(box);
 
-    m_shine = findWidget<engine::Node>(box, "ImgShine");
-    m_titlePicture = findWidget<engine::Sprite>(box, "title");
-    m_titleLabel = findWidget<engine::TextBMFont>(box, "congrax");
-    m_descriptionLabel = findWidget<engine::Text>(box, "Description");
-    m_okButton = findWidget<engine::Button>(box, "m_okButton");
-    m_yesButton = findWidget<engine::Button>(box, "m_yesButton");
-    m_noButton = findWidget<engine::Button>(box, "m_noButton");
-    m_crossButton = findWidget<engine::Button>(box, "m_crossButton");
+    m_shine = WIDGETS.find<engine::Node>(box, "ImgShine");
+    m_titlePicture = WIDGETS.find<engine::Sprite>(box, "title");
+    m_titleLabel = WIDGETS.find<engine::TextBMFont>(box, "congrax");
+    m_descriptionLabel = WIDGETS.find<engine::Text>(box, "Description");
+    m_okButton = WIDGETS.find<engine::Button>(box, "m_okButton");
+    m_yesButton = WIDGETS.find<engine::Button>(box, "m_yesButton");
+    m_noButton = WIDGETS.find<engine::Button>(box, "m_noButton");
+    m_crossButton = WIDGETS.find<engine::Button>(box, "m_crossButton");
 
     if (m_shine) {
         m_shine->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.2f, 10.0f)));
     }
     for (engine::Button* button : {m_okButton, m_yesButton, m_noButton, m_crossButton}) {
-        if (!button) {
-            continue;
-        }
-        button->addTouchEventListener(
-            [this](engine::Widget* sender, engine::Widget::TouchEventType type) {
-                if (type == engine::Widget::TouchEventType::Ended) {
-                    onButtonTouched(sender);
-                }
-            });
-        button->setClickSound(nullptr);
+        screen_layout::onTap(button, [this, button] { onButtonTouched(button); });
     }
-    show(m_crossButton, false);
+    screen_layout::setVisible(m_crossButton, false);
     popup_input::addBackKeyListener(*this, [this] { onBackKey(); });
     return true;
 }

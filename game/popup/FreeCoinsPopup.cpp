@@ -28,11 +28,7 @@ engine::RefPtr<FreeCoinsPopup> FreeCoinsPopup::create(PlayerProgressManager& pro
                                                       CloseCallback onClose) {
     auto popup =
         engine::RefPtr<FreeCoinsPopup>::adopt(new FreeCoinsPopup(progress, std::move(onClose)));
-    if (!popup->init()) {
-        popup->m_onClose = nullptr;
-        return nullptr;
-    }
-    return popup;
+    return initOrDrop(*popup) ? popup : nullptr;
 }
 
 bool FreeCoinsPopup::init() {
@@ -44,8 +40,8 @@ bool FreeCoinsPopup::init() {
     if (!m_content) {
         return false;
     }
+    screen_layout::centreOnScreen(m_content);
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    m_content->setPosition(visible.width / 2, visible.height / 2);
     if (m_colorLayer) {
         m_colorLayer->setContentSize(visible);
     }

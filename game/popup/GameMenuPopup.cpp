@@ -1,6 +1,5 @@
 #include "game/popup/GameMenuPopup.h"
 
-#include "engine/scene/Director.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/events/CustomEvents.h"
 #include "game/levels/BundleManager.h"
@@ -30,8 +29,7 @@ bool GameMenuPopup::init() {
     if (!content) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    content->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(content);
     const auto button = [&](const char* name, const char* label, const char* key,
                             std::function<void(engine::Button*)> press) {
         auto* found = findWidget<engine::Button>(content, name, LAYOUT_FILE);

@@ -26,6 +26,14 @@ void MenuPopup::callClose() {
     }
 }
 
+bool MenuPopup::initOrDrop(MenuPopup& popup) {
+    if (popup.init()) {
+        return true;
+    }
+    popup.m_onClose = nullptr;
+    return false;
+}
+
 void MenuPopup::onEnter() {
     engine::Layer::onEnter();
     m_touchBlocker = popup_input::addTouchSwallower(*this);

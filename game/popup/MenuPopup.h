@@ -23,6 +23,9 @@ protected:
     virtual void onBackKey() = 0;
     // Calls the close callback once (and drops it).
     void callClose();
+    // Runs the popup's init; when it fails the close callback is dropped first, since a popup
+    // that was never shown has nobody to tell. True when the popup can be shown.
+    static bool initOrDrop(MenuPopup& popup);
 
     CloseCallback m_onClose;
     engine::Node* m_root = nullptr;

@@ -2,32 +2,17 @@
 
 #include <cstdio>
 
-#include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/modulecommon/CommonModuleUtils.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/IPopupCallback.h"
 #include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
 
 namespace {
 
-template <class T>
-T* findWidget(engine::Node* parent, const char* name) {
-    T* found = parent ? parent->getDescendantByName<T>(name) : nullptr;
-    if (!found) {
-        std::fprintf(stderr, "[popup] %s: no widget \"%s\" of the expected kind\n",
-                     NormalPopup::LAYOUT_FILE, name);
-    }
-    return found;
-}
-
-void setText(engine::Text* label, const std::string& text) {
-    if (label) {
-        label->setString(text);
-    }
-}
+using screen_layout::setText;
 
 // The label fits its button's box less 18 points each side, measured in the label's scale.
 void fitButtonLabel(engine::Text* label, engine::Button* button) {
@@ -37,12 +22,6 @@ void fitButtonLabel(engine::Text* label, engine::Button* button) {
     const engine::Size box = button->getBoundingBox().size;
     CommonModuleUtils::autofitString(
         label, engine::Size(box.width * label->getScaleX(), box.height * label->getScaleY()), 18);
-}
-
-void show(engine::Button* button, bool visible) {
-    if (button) {
-        button->setVisible(visible);
-    }
 }
 
 }  // namespace
@@ -57,7 +36,7 @@ engine::RefPtr<NormalPopup> NormalPopup::createInfoPopup(const std::string& titl
     popup->setMessageDescription(text);
     popup->setIsCancelable(true);
     popup->setLocalizedStrings();
-    show(popup->m_closeButton, true);
+    screen_layout::setVisible(popup->m_closeButton, true);
     return popup;
 }
 
@@ -74,8 +53,8 @@ engine::RefPtr<NormalPopup> NormalPopup::createSingleButtonPopup(const std::stri
     popup->setNeutralButtonText(buttonText);
     popup->setIsCancelable(cancelable);
     popup->setLocalizedStrings();
-    show(popup->m_okButton, true);
-    show(popup->m_closeButton, cancelable);
+    screen_layout::setVisible(popup->m_okButton, true);
+    screen_layout::setVisible(popup->m_closeButton, cancelable);
     return popup;
 }
 
@@ -94,9 +73,9 @@ engine::RefPtr<NormalPopup> NormalPopup::createDoubleButtonPopup(const std::stri
     popup->setNegativeButtonText(negativeText);
     popup->setIsCancelable(cancelable);
     popup->setLocalizedStrings();
-    show(popup->m_yesButton, true);
-    show(popup->m_noButton, true);
-    show(popup->m_closeButton, cancelable);
+    screen_layout::setVisible(popup->m_yesButton, true);
+    screen_layout::setVisible(popup->m_noButton, true);
+    screen_layout::setVisible(popup->m_closeButton, cancelable);
     return popup;
 }
 
@@ -104,42 +83,32 @@ bool NormalPopup::init() {
     if (!engine::Layer::init()) {
         return false;
     }
-    m_root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    m_root = screen_layout::addLayout(*this, LAYOUT_FILE);
     if (!m_root) {
         return false;
     }
-    addChild(m_root);
     engine::Node* box = m_root->getDescendantByName("NormalPopup");
     if (!box) {
         std::fprintf(stderr, "[popup] %s: no node \"NormalPopup\"\n", LAYOUT_FILE);
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    box->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(box);
 
-    m_titleLabel = findWidget<engine::TextBMFont>(box, "common_popup_title");
-    m_descriptionLabel = findWidget<engine::Text>(box, "common_popup_desc");
-    m_okButton = findWidget<engine::Button>(box, "Btn_Ok");
-    m_okText = findWidget<engine::Text>(m_okButton, "btn_ok_text");
-    m_yesButton = findWidget<engine::Button>(box, "Btn_Yes");
-    m_yesText = findWidget<engine::Text>(m_yesButton, "btn_yes_text");
-    m_noButton = findWidget<engine::Button>(box, "Btn_No");
-    m_noText = findWidget<engine::Text>(m_noButton, "btn_no_text");
-    m_closeButton = findWidget<engine::Button>(box, "Btn_close");
+    const screen_layout::LayoutFile file{LAYOUT_FILE, screen_layout::logToPopups};
+    m_titleLabel = file.find<engine::TextBMFont>(box, "common_popup_title");
+    m_descriptionLabel = file.find<engine::Text>(box, "common_popup_desc");
+    m_okButton = file.find<engine::Button>(box, "Btn_Ok");
+    m_okText = file.find<engine::Text>(m_okButton, "btn_ok_text");
+    m_yesButton = file.find<engine::Button>(box, "Btn_Yes");
+    m_yesText = file.find<engine::Text>(m_yesButton, "btn_yes_text");
+    m_noButton = file.find<engine::Button>(box, "Btn_No");
+    m_noText = file.find<engine::Text>(m_noButton, "btn_no_text");
+    m_closeButton = file.find<engine::Button>(box, "Btn_close");
 
     for (engine::Button* button : {m_okButton, m_yesButton, m_noButton, m_closeButton}) {
-        if (!button) {
-            continue;
-        }
-        button->addTouchEventListener(
-            [this](engine::Widget* sender, engine::Widget::TouchEventType type) {
-                if (type == engine::Widget::TouchEventType::Ended) {
-                    onButtonTouched(sender);
-                }
-            });
         // The popup plays the click itself, once, whatever the game's default button sound.
-        button->setClickSound(nullptr);
-        button->setVisible(false);
+        screen_layout::onTap(button, [this, button] { onButtonTouched(button); });
+        screen_layout::setVisible(button, false);
     }
     popup_input::addBackKeyListener(*this, [this] { onBackKey(); });
     return true;

@@ -4,7 +4,6 @@
 
 #include "engine/files/FileUtils.h"
 #include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -16,6 +15,7 @@
 #include "engine/value/ValueJson.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/LocalizationHandler.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
 
@@ -33,19 +33,11 @@ const char* const PAGE_KEYS[] = {"paytable_header_text_pageNo1", "paytable_heade
 
 template <class T>
 T* findWidget(engine::Node* parent, const char* name, const char* file) {
-    T* found = parent ? parent->getDescendantByName<T>(name) : nullptr;
-    if (!found) {
-        std::fprintf(stderr, "[paytable] %s: no widget \"%s\" of the expected kind\n", file, name);
-    }
-    return found;
+    return screen_layout::LayoutFile{file, screen_layout::logToPayTable}.find<T>(parent, name);
 }
 
-void setFittedText(engine::Text* label, const std::string& text) {
-    if (label) {
-        label->setString(text);
-        CommonModuleUtils::autofitString(label);
-    }
-}
+using screen_layout::onTap;
+using screen_layout::setAndFit;
 
 // A level file as a value tree; an empty map, with a log line naming the file, when it is
 // missing or is not a JSON object.
@@ -98,42 +90,23 @@ bool PayTable::init() {
     if (!engine::Layer::init()) {
         return false;
     }
-    engine::RefPtr<engine::Node> frame = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
-    if (!frame) {
-        return false;
-    }
-    addChild(frame);
-    engine::Node* background = findWidget<engine::Node>(frame.get(), "bg", LAYOUT_FILE);
+    engine::Node* background =
+        screen_layout::addCentredBox(*this, {LAYOUT_FILE, screen_layout::logToPayTable}, "bg");
     if (!background) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    background->setPosition(visible.width / 2, visible.height / 2);
     m_headerLabel = findWidget<engine::Text>(background, "header_label", LAYOUT_FILE);
     m_pageLabel = findWidget<engine::Text>(background, "page_info_label", LAYOUT_FILE);
     m_pageContainer = findWidget<engine::Node>(background, "current_page_node", LAYOUT_FILE);
     if (!m_pageContainer) {
         return false;
     }
-    const auto onClick = [](engine::Button* button, auto handler) {
-        if (!button) {
-            return;
-        }
-        // The screen plays the click itself, once.
-        button->setClickSound(nullptr);
-        button->addTouchEventListener(
-            [handler](engine::Widget*, engine::Widget::TouchEventType type) {
-                if (type == engine::Widget::TouchEventType::Ended) {
-                    handler();
-                }
-            });
-    };
-    onClick(findWidget<engine::Button>(background, "close_button", LAYOUT_FILE),
-            [this] { closeButtonClicked(); });
-    onClick(findWidget<engine::Button>(background, "left_scroll_button", LAYOUT_FILE),
-            [this] { leftButtonClicked(); });
-    onClick(findWidget<engine::Button>(background, "right_scroll_button", LAYOUT_FILE),
-            [this] { rightButtonClicked(); });
+    onTap(findWidget<engine::Button>(background, "close_button", LAYOUT_FILE),
+          [this] { closeButtonClicked(); });
+    onTap(findWidget<engine::Button>(background, "left_scroll_button", LAYOUT_FILE),
+          [this] { leftButtonClicked(); });
+    onTap(findWidget<engine::Button>(background, "right_scroll_button", LAYOUT_FILE),
+          [this] { rightButtonClicked(); });
     popup_input::addBackKeyListener(*this, [this] { closeButtonClicked(); });
     return true;
 }
@@ -283,9 +256,8 @@ void PayTable::createPageOne() {
     setPageLabels(1);
     Page& page = m_pages[0];
     page.node = engine::LayoutLoader::createNode("PayTablePage1.csb");
-    setFittedText(
-        findWidget<engine::Text>(page.node.get(), "page_header_text", "PayTablePage1.csb"),
-        LocalizationHandler::getLocalizedValue("paytable_header_detail_text_page1"));
+    setAndFit(findWidget<engine::Text>(page.node.get(), "page_header_text", "PayTablePage1.csb"),
+              LocalizationHandler::getLocalizedValue("paytable_header_detail_text_page1"));
     wirePage(page, "tiles_list");
     for (const auto& tile : m_content.tiles) {
         engine::RefPtr<engine::Node> file =
@@ -324,15 +296,14 @@ void PayTable::createPageOne() {
             }
             continue;
         }
-        setFittedText(counts, tile.counts);
-        setFittedText(values, tile.values);
+        setAndFit(counts, tile.counts);
+        setAndFit(values, tile.values);
         if (property) {
             property->setString(tile.property);
         }
-        setFittedText(findWidget<engine::Text>(item, "tile_name", "PayTableTileInfo.csb"),
-                      tile.name);
+        setAndFit(findWidget<engine::Text>(item, "tile_name", "PayTableTileInfo.csb"), tile.name);
         if (!tile.description.empty()) {
-            setFittedText(
+            setAndFit(
                 findWidget<engine::Text>(item, "tile_description_bottom", "PayTableTileInfo.csb"),
                 tile.description);
         }
@@ -413,9 +384,8 @@ void PayTable::createPageTwo() {
         }
         page.list->pushBackCustomItem(row);
     }
-    setFittedText(
-        findWidget<engine::Text>(page.node.get(), "rules_description", "PayTablePage2.csb"),
-        m_content.rulesDescription);
+    setAndFit(findWidget<engine::Text>(page.node.get(), "rules_description", "PayTablePage2.csb"),
+              m_content.rulesDescription);
     if (auto* examplesBackground = findWidget<engine::Node>(page.node.get(), "rules_description_bg",
                                                             "PayTablePage2.csb")) {
         engine::RefPtr<engine::Layout> examples = engine::Layout::create();
@@ -461,8 +431,8 @@ void PayTable::createPageThree() {
         if (!cell) {
             continue;
         }
-        setFittedText(findWidget<engine::Text>(cell, "bullet_point", "PayTableHowToPlayCell.csb"),
-                      text);
+        setAndFit(findWidget<engine::Text>(cell, "bullet_point", "PayTableHowToPlayCell.csb"),
+                  text);
         if (page.list) {
             page.list->pushBackCustomItem(detach(cell));
         }

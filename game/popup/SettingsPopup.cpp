@@ -1,6 +1,5 @@
 #include "game/popup/SettingsPopup.h"
 
-#include "engine/scene/Director.h"
 #include "engine/ui/CheckBox.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/sound/SoundsHandler.h"
@@ -9,11 +8,7 @@ using module_screens::findWidget;
 
 engine::RefPtr<SettingsPopup> SettingsPopup::create(CloseCallback onClose) {
     auto popup = engine::RefPtr<SettingsPopup>::adopt(new SettingsPopup(std::move(onClose)));
-    if (!popup->init()) {
-        popup->m_onClose = nullptr;
-        return nullptr;
-    }
-    return popup;
+    return initOrDrop(*popup) ? popup : nullptr;
 }
 
 bool SettingsPopup::init() {
@@ -24,8 +19,7 @@ bool SettingsPopup::init() {
     if (!content) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    content->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(content);
     SoundsHandler& sounds = SoundsHandler::getInstance();
     const auto box = [&](const char* name, float volume, void (SoundsHandler::*set)(float)) {
         auto* check = findWidget<engine::CheckBox>(content, name, LAYOUT_FILE);

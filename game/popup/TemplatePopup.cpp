@@ -1,43 +1,19 @@
 #include "game/popup/TemplatePopup.h"
 
-#include <cstdio>
-
 #include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/Text.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/LocalizationHandler.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/GameModeLimitedTimePopup.h"
 
 namespace {
 
-template <class T>
-T* findWidget(engine::Node* parent, const char* file, const char* name) {
-    T* found = parent ? parent->getDescendantByName<T>(name) : nullptr;
-    if (!found) {
-        std::fprintf(stderr, "[popup] %s: no widget \"%s\" of the expected kind\n", file, name);
-    }
-    return found;
-}
+using screen_layout::setAndFit;
+using screen_layout::setText;
 
-void setText(engine::Text* label, const std::string& text) {
-    if (label) {
-        label->setString(text);
-    }
-}
-
-void setAndFit(engine::Text* label, const std::string& text) {
-    if (label) {
-        label->setString(text);
-        CommonModuleUtils::autofitString(label);
-    }
-}
-
-engine::Vec2 visibleCentre(bool withOrigin) {
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size size = director->getVisibleSize();
-    const engine::Vec2 origin = withOrigin ? director->getVisibleOrigin() : engine::Vec2();
-    return engine::Vec2(origin.x + size.width / 2, origin.y + size.height / 2);
+screen_layout::LayoutFile widgetsOf(const char* file) {
+    return {file, screen_layout::logToPopups};
 }
 
 }  // namespace
@@ -108,13 +84,15 @@ void TemplatePopup::onExit() {
     removeAllChildrenWithCleanup(true);
 }
 
-bool TemplatePopup::loadLayout(const char* fileName) {
-    m_root = engine::LayoutLoader::tryCreateNode(fileName);
+engine::Node* TemplatePopup::loadCentredBox(const char* fileName, const char* box,
+                                            bool fromOrigin) {
+    m_root = screen_layout::addLayout(*this, fileName);
     if (!m_root) {
-        return false;
+        return nullptr;
     }
-    addChild(m_root);
-    return true;
+    engine::Node* found = widgetsOf(fileName).find<engine::Node>(m_root.get(), box);
+    screen_layout::centreOnScreen(found, fromOrigin);
+    return found;
 }
 
 bool TemplatePopup::playOnceAndClose(const char* fileName) {
@@ -133,16 +111,13 @@ bool BonusStartPopup::init(const std::string& title, const std::string& descript
     m_title = title;
     m_description = description;
     m_onClose = std::move(onClose);
-    if (!loadLayout(LAYOUT_FILE)) {
-        return false;
-    }
-    engine::Node* container = findWidget<engine::Node>(m_root.get(), LAYOUT_FILE, "panelContainer");
+    engine::Node* container = loadCentredBox(LAYOUT_FILE, "panelContainer", true);
     if (!container) {
         return false;
     }
-    container->setPosition(visibleCentre(true));
-    setText(findWidget<engine::Text>(container, LAYOUT_FILE, "TitleText"), title);
-    setAndFit(findWidget<engine::Text>(container, LAYOUT_FILE, "DescriptionText"), description);
+    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
+    setText(widgets.find<engine::Text>(container, "TitleText"), title);
+    setAndFit(widgets.find<engine::Text>(container, "DescriptionText"), description);
     return playOnceAndClose(LAYOUT_FILE);
 }
 
@@ -151,27 +126,23 @@ bool FreeSpinStartPopup::init(const std::string& title, const std::string& descr
     m_title = title;
     m_description = description;
     m_onClose = std::move(onClose);
-    if (!loadLayout(LAYOUT_FILE)) {
-        return false;
-    }
-    engine::Node* container = findWidget<engine::Node>(m_root.get(), LAYOUT_FILE, "panelContainer");
+    engine::Node* container = loadCentredBox(LAYOUT_FILE, "panelContainer", true);
     if (!container) {
         return false;
     }
-    container->setPosition(visibleCentre(true));
-    setText(findWidget<engine::Text>(container, LAYOUT_FILE, "TitleText"), title);
-    setAndFit(findWidget<engine::Text>(container, LAYOUT_FILE, "DescriptionText1"),
+    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
+    setText(widgets.find<engine::Text>(container, "TitleText"), title);
+    setAndFit(widgets.find<engine::Text>(container, "DescriptionText1"),
               LocalizationHandler::getLocalizedValue(TEXT1_KEY));
-    engine::Text* amount = findWidget<engine::Text>(container, LAYOUT_FILE, "DescriptionText2");
-    engine::Node* amountBounds =
-        findWidget<engine::Node>(container, LAYOUT_FILE, "DescriptionText2Bounds");
+    engine::Text* amount = widgets.find<engine::Text>(container, "DescriptionText2");
+    engine::Node* amountBounds = widgets.find<engine::Node>(container, "DescriptionText2Bounds");
     if (amount) {
         amount->setString(description);
         if (amountBounds) {
             CommonModuleUtils::autofitString(amount, amountBounds->getBoundingBox().size, 0);
         }
     }
-    setAndFit(findWidget<engine::Text>(container, LAYOUT_FILE, "DescriptionText3"),
+    setAndFit(widgets.find<engine::Text>(container, "DescriptionText3"),
               LocalizationHandler::getLocalizedValue(TEXT3_KEY));
     return playOnceAndClose(LAYOUT_FILE);
 }
@@ -182,16 +153,13 @@ bool GameModeEndPopup::init(const std::string& title, const std::string& credits
     m_credits = credits;
     m_gems = gems;
     m_onClose = std::move(onClose);
-    if (!loadLayout(LAYOUT_FILE)) {
-        return false;
-    }
-    engine::Node* dialog = findWidget<engine::Node>(m_root.get(), LAYOUT_FILE, "PnlDlg");
+    engine::Node* dialog = loadCentredBox(LAYOUT_FILE, "PnlDlg", false);
     if (!dialog) {
         return false;
     }
-    dialog->setPosition(visibleCentre(false));
-    setText(findWidget<engine::Text>(dialog, LAYOUT_FILE, "TitleText"), title);
-    setAndFit(findWidget<engine::Text>(dialog, LAYOUT_FILE, "CreditsText"), credits);
-    setText(findWidget<engine::Text>(dialog, LAYOUT_FILE, "GemsText"), gems);
+    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
+    setText(widgets.find<engine::Text>(dialog, "TitleText"), title);
+    setAndFit(widgets.find<engine::Text>(dialog, "CreditsText"), credits);
+    setText(widgets.find<engine::Text>(dialog, "GemsText"), gems);
     return playOnceAndClose(LAYOUT_FILE);
 }

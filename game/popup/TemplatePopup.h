@@ -60,8 +60,10 @@ public:
 protected:
     ~TemplatePopup() override = default;
 
-    // Loads and adds the layout; false (logged) when it cannot be used.
-    bool loadLayout(const char* fileName);
+    // Loads and adds the layout (kept in m_root) and centres its node `box` on the visible
+    // screen, from the visible origin when `fromOrigin`; the box, or null (logged) when the
+    // file cannot be read or lacks the box.
+    engine::Node* loadCentredBox(const char* fileName, const char* box, bool fromOrigin);
     // Plays the layout's own timeline 0 to 105 once and closes on its last frame.
     bool playOnceAndClose(const char* fileName);
 

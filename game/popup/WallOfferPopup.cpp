@@ -1,6 +1,5 @@
 #include "game/popup/WallOfferPopup.h"
 
-#include "engine/scene/Director.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/sound/SoundsHandler.h"
 
@@ -8,11 +7,7 @@ using module_screens::findWidget;
 
 engine::RefPtr<WallOfferPopup> WallOfferPopup::create(CloseCallback onClose) {
     auto popup = engine::RefPtr<WallOfferPopup>::adopt(new WallOfferPopup(std::move(onClose)));
-    if (!popup->init()) {
-        popup->m_onClose = nullptr;
-        return nullptr;
-    }
-    return popup;
+    return initOrDrop(*popup) ? popup : nullptr;
 }
 
 bool WallOfferPopup::init() {
@@ -23,8 +18,7 @@ bool WallOfferPopup::init() {
     if (!content) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    content->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(content);
     auto* ok = findWidget<engine::Button>(content, "okButton", LAYOUT_FILE);
     module_screens::setLocalizedText(findWidget<engine::Text>(ok, "okBtnTitle", LAYOUT_FILE),
                                      "WALL_OFFER_POPUP/OK", LAYOUT_FILE);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -72,22 +71,20 @@ bool ConsecutiveDayBonusDialog::init() {
         modulecommon::logModuleLine(std::string(SPRITE_SHEET) +
                                     ": cannot be read; the boxes keep their layout pictures");
     }
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    const engine::RefPtr<engine::Node> root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreen);
     if (!root) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    addChild(root);
     m_dialog = findWidget<engine::Node>(root.get(), "ImgDialog", LAYOUT_FILE);
     m_collectButton =
         m_dialog ? findWidget<engine::Button>(m_dialog, "ButtonCollect", LAYOUT_FILE) : nullptr;
     if (!m_dialog || !m_collectButton) {
         return false;
     }
-    m_dialog->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(m_dialog);
     if (auto* panel = findWidget<engine::Node>(root.get(), "PnlDialog", LAYOUT_FILE)) {
-        panel->setContentSize(visible);
+        panel->setContentSize(engine::Director::getInstance()->getVisibleSize());
         const std::uint8_t opacity = panel->getOpacity();
         panel->setOpacity(0);
         panel->runAction(engine::FadeTo::create(0.45f, opacity));

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
@@ -35,13 +34,11 @@ bool LeaderboardDialog::init(int count) {
     if (!engine::Layer::init()) {
         return false;
     }
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    const engine::RefPtr<engine::Node> root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreen);
     if (!root) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    addChild(root);
     m_background = findWidget<engine::Node>(root.get(), "imgBackground", LAYOUT_FILE);
     m_scroll = findWidget<engine::ScrollView>(m_background, "scrlLeaderboard", LAYOUT_FILE);
     m_slider = findWidget<engine::Slider>(m_background, "sldLeaderboard", LAYOUT_FILE);
@@ -49,7 +46,7 @@ bool LeaderboardDialog::init(int count) {
     if (!m_background || !m_scroll || !m_closeButton) {
         return false;
     }
-    m_background->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(m_background);
     m_background->setVisible(false);
     m_scroll->setDirection(engine::ScrollView::Direction::Vertical);
     m_scroll->setClippingEnabled(true);

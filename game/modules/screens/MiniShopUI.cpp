@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/modules/screens/ShopCells.h"
@@ -20,21 +19,19 @@ engine::RefPtr<MiniShopUI> MiniShopUI::create(std::vector<ShopItemModel> items, 
 }
 
 bool MiniShopUI::loadUI() {
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    const engine::RefPtr<engine::Node> root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreen);
     if (!root) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    addChild(root);
     if (engine::Node* panel = findWidget<engine::Node>(root.get(), "Panel_1", LAYOUT_FILE)) {
-        panel->setContentSize(visible);
+        panel->setContentSize(engine::Director::getInstance()->getVisibleSize());
     }
     engine::Node* background = findWidget<engine::Node>(root.get(), "bg", LAYOUT_FILE);
     if (!background) {
         return false;
     }
-    background->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(background);
     module_screens::setLocalizedText(
         findWidget<engine::Text>(background, "title_label", LAYOUT_FILE), "shop_mini_title",
         LAYOUT_FILE);

@@ -1,7 +1,5 @@
 #include "game/modules/screens/PurchaseShopUI.h"
 
-#include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/modules/screens/ShopCells.h"
 
@@ -18,18 +16,11 @@ engine::RefPtr<PurchaseShopUI> PurchaseShopUI::create(std::vector<ShopItemModel>
 }
 
 bool PurchaseShopUI::loadUI() {
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
-    if (!root) {
-        return false;
-    }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    addChild(root);
-    engine::Node* background = findWidget<engine::Node>(root.get(), "bg_sprite", LAYOUT_FILE);
+    engine::Node* background = screen_layout::addCentredBox(*this, {LAYOUT_FILE}, "bg_sprite",
+                                                            screen_layout::RootSize::VisibleScreen);
     if (!background) {
         return false;
     }
-    background->setPosition(visible.width / 2, visible.height / 2);
     module_screens::setLocalizedText(
         findWidget<engine::Text>(background, "title_label", LAYOUT_FILE), "shop_title",
         LAYOUT_FILE);

@@ -1,8 +1,6 @@
 #include "game/modules/screens/PurchaseSuccessUI.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "game/app/CoinAnimationRequest.h"
 #include "game/app/TextUtils.h"
 #include "game/events/CustomEvents.h"
@@ -23,18 +21,11 @@ bool PurchaseSuccessUI::init() {
     if (!engine::Layer::init()) {
         return false;
     }
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
-    if (!root) {
-        return false;
-    }
-    root->setContentSize(engine::Director::getInstance()->getVisibleSize());
-    addChild(root);
-    engine::Node* background = findWidget<engine::Node>(root.get(), "bg", LAYOUT_FILE);
+    engine::Node* background = screen_layout::addCentredBox(*this, {LAYOUT_FILE}, "bg",
+                                                            screen_layout::RootSize::VisibleScreen);
     if (!background) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    background->setPosition(visible.width / 2, visible.height / 2);
     module_screens::setLocalizedText(
         findWidget<engine::Text>(background, "title_label", LAYOUT_FILE), "shop_success",
         LAYOUT_FILE);

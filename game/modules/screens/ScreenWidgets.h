@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "engine/scene/Node.h"
@@ -11,41 +9,22 @@
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/LocalizationHandler.h"
 #include "game/modulecommon/ModuleLog.h"
+#include "game/modulecommon/ScreenLayout.h"
 
-// Small helpers the module screens share for reading their layout files.
+// Small helpers the module screens share for reading their layout files; missing nodes go to
+// the module log.
 namespace module_screens {
 
 // The named descendant of the expected kind; a log line naming the layout file and the node
 // when it is missing, so a broken layout is found by its name.
 template <class T>
 T* findWidget(engine::Node* parent, const char* name, const char* file) {
-    T* found = parent ? parent->getDescendantByName<T>(name) : nullptr;
-    if (!found) {
-        modulecommon::logModuleLine(std::string(file) + ": no node \"" + name +
-                                    "\" of the expected kind");
-    }
-    return found;
+    return screen_layout::LayoutFile{file}.find<T>(parent, name);
 }
 
-// A tap ending on the button calls `handler`; the screen plays the click itself, once.
-inline void onTap(engine::Button* button, std::function<void()> handler) {
-    if (!button) {
-        return;
-    }
-    button->setClickSound(nullptr);
-    button->addTouchEventListener(
-        [handler = std::move(handler)](engine::Widget*, engine::Widget::TouchEventType type) {
-            if (type == engine::Widget::TouchEventType::Ended) {
-                handler();
-            }
-        });
-}
-
-inline void setText(engine::Text* label, const std::string& text) {
-    if (label) {
-        label->setString(text);
-    }
-}
+using screen_layout::onTap;
+using screen_layout::setText;
+using screen_layout::setVisible;
 
 // The text, scaled down to fit `box`'s width less `padding` on each side.
 inline void setTextFittedInto(engine::Text* label, const std::string& text, const engine::Node* box,
@@ -56,12 +35,6 @@ inline void setTextFittedInto(engine::Text* label, const std::string& text, cons
     label->setString(text);
     if (box) {
         CommonModuleUtils::autofitString(label, box->getContentSize(), padding);
-    }
-}
-
-inline void setVisible(engine::Node* node, bool visible) {
-    if (node) {
-        node->setVisible(visible);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "game/modules/screens/TovaluneMultiplierLayer.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "game/app/CoinAnimationRequest.h"
 #include "game/events/CustomEvents.h"
@@ -61,13 +60,11 @@ bool TovaluneMultiplierLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    const engine::RefPtr<engine::Node> root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreen);
     if (!root) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    addChild(root);
     m_panel = findWidget<engine::Node>(root.get(), "PnlDialog", LAYOUT_FILE);
     m_popup = findWidget<engine::Node>(root.get(), "CollectPop", LAYOUT_FILE);
     engine::Node* background = findWidget<engine::Node>(m_popup, "popBg", LAYOUT_FILE);
@@ -77,9 +74,9 @@ bool TovaluneMultiplierLayer::init() {
     if (!m_popup || !background || !m_collect) {
         return false;
     }
-    m_popup->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(m_popup);
     if (m_panel) {
-        m_panel->setContentSize(visible);
+        m_panel->setContentSize(engine::Director::getInstance()->getVisibleSize());
     }
     m_total = m_installedCount >= 1 ? m_amount * m_installedCount : m_amount;
     if (!ConsecutiveXDayBonusHandler::shouldOfferMultiplierButton(m_knownGames, m_installedCount) &&

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "game/app/CoinAnimationRequest.h"
 #include "game/app/TextUtils.h"
@@ -53,13 +52,11 @@ bool WheelSpinLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    const engine::RefPtr<engine::Node> root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreen);
     if (!root) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    addChild(root);
     m_spinNode = findWidget<engine::Node>(root.get(), "SpinNode", LAYOUT_FILE);
     m_wheel = findWidget<engine::Node>(m_spinNode, "Wheel", LAYOUT_FILE);
     m_collectPop = findWidget<engine::Node>(root.get(), "CollectPop", LAYOUT_FILE);
@@ -69,7 +66,7 @@ bool WheelSpinLayer::init() {
         return false;
     }
     m_collectPop->setVisible(false);
-    m_collectPop->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(m_collectPop);
     if (engine::Node* lights = findWidget<engine::Node>(m_spinNode, "LightsNode", LAYOUT_FILE)) {
         for (int i = 0; i < LIGHT_COUNT; ++i) {
             const std::string name = "Node_" + std::to_string(i + 1);
@@ -104,6 +101,7 @@ bool WheelSpinLayer::init() {
         }
     });
     m_wheel->setRotation(m_motion.getRotation());
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     m_spinNode->runAction(engine::Sequence::create(
         engine::MoveTo::create(1.0f, engine::Vec2(visible.width / 2, visible.height / 3)),
         engine::DelayTime::create(0.3f), engine::CallFunc::create([this] { startWheel(); })));
