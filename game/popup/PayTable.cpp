@@ -125,6 +125,11 @@ void PayTable::showPaytable(const std::string& levelPath, std::int64_t bet) {
     const engine::ValueMap definition = readLevelFile(levelPath + "LevelConfig.json");
     const engine::ValueMap texts = readLevelFile(levelPath + "PayTable.json");
     m_content = paytable::buildPayTableContent(definition, texts, bet);
+    for (const std::string& problem : paytable::checkPayTableContent(m_content, definition, texts,
+                                                                     levelPath + "LevelConfig.json",
+                                                                     levelPath + "PayTable.json")) {
+        std::fprintf(stderr, "[paytable] %s\n", problem.c_str());
+    }
     createPayTablePage();
 }
 
