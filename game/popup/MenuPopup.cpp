@@ -3,6 +3,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widget.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/PopupInput.h"
 
 engine::Node* MenuPopup::loadLayout(const char* file) {
@@ -17,6 +18,15 @@ engine::Node* MenuPopup::loadLayout(const char* file) {
     m_root = root.get();
     popup_input::addBackKeyListener(*this, [this] { onBackKey(); });
     return m_root;
+}
+
+engine::Node* MenuPopup::initWithCentredBox(const char* file, const char* box) {
+    if (!engine::Layer::init() || !loadLayout(file)) {
+        return nullptr;
+    }
+    engine::Node* found = screen_layout::LayoutFile{file}.find<engine::Node>(m_root, box);
+    screen_layout::centreOnScreen(found);
+    return found;
 }
 
 void MenuPopup::callClose() {

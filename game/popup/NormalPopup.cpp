@@ -6,9 +6,8 @@
 #include "engine/ui/Text.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/ScreenLayout.h"
-#include "game/popup/IPopupCallback.h"
+#include "game/popup/MessageBoxAnswer.h"
 #include "game/popup/PopupInput.h"
-#include "game/sound/SoundsHandler.h"
 
 namespace {
 
@@ -142,19 +141,8 @@ void NormalPopup::onExit() {
 }
 
 void NormalPopup::onButtonTouched(engine::Widget* button) {
-    // The receiver may drop its last hold on us; we stay alive until we have removed ourselves.
-    engine::RefPtr<NormalPopup> self(this);
-    SoundsHandler::getInstance().playSfx(SoundsHandler::BUTTON_CLICK_SFX, false);
-    if (m_delegate) {
-        if (button == m_okButton || button == m_yesButton) {
-            m_delegate->onOkButtonPressed(this);
-        } else if (button == m_noButton) {
-            m_delegate->onCancelButtonPressed(this);
-        } else if (button == m_closeButton) {
-            m_delegate->onCloseButtonPressed(this);
-        }
-    }
-    removeFromParent();
+    message_box::answerAndClose(*this, m_delegate,
+                                {m_okButton, m_yesButton, m_noButton, m_closeButton}, button);
 }
 
 void NormalPopup::onBackKey() {
