@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/files/FileUtils.h"
 #include "engine/layout/LayoutLoader.h"
@@ -84,6 +85,38 @@ void BM_ListFling(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListFling)->Arg(20)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// A list of `range` items built one push at a time, then laid out as the next frame does:
+// linear in the items (one layout per frame, not one per push).
+void BM_ListBuildOneByOne(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<engine::RefPtr<engine::Widget>> items;
+        for (int i = 0; i < count; ++i) {
+            auto item = engine::Widget::create();
+            item->setContentSize(engine::Size(700, 120));
+            items.push_back(item);
+        }
+        auto list = engine::ListView::create();
+        list->setContentSize(engine::Size(800, 600));
+        state.ResumeTiming();
+        for (const auto& item : items) {
+            list->pushBackCustomItem(item);
+        }
+        benchmark::DoNotOptimize(list->getInnerContainerSize());  // lays the list out
+        state.PauseTiming();
+        list = nullptr;
+        items.clear();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ListBuildOneByOne)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 // The HUD drawn into a 1024x576 offscreen frame (texts rendered once, then reused).
 void BM_DrawHud(benchmark::State& state) {

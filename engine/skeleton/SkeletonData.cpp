@@ -74,6 +74,27 @@ std::vector<SkeletonKey<T>> readKeys(const JsonNode& node, Read read, float& dur
     return keys;
 }
 
+// The path JsonNode gives a member, for members reached without looking them up.
+std::string memberPath(const JsonNode& object, const std::string& name) {
+    return object.path().empty() ? name : object.path() + "." + name;
+}
+
+// Through the index the loaders keep, else along the list (data built by hand).
+template <class Entry>
+int lookUp(const std::vector<Entry>& list, const std::map<std::string, int, std::less<>>& index,
+           const std::string& name) {
+    if (!index.empty() || list.empty()) {
+        auto it = index.find(name);
+        return it == index.end() ? -1 : it->second;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 void readBones(const JsonNode& bones, SkeletonData& data) {
     if (!bones.requireArray()) {
         return;
@@ -82,7 +103,6 @@ void readBones(const JsonNode& bones, SkeletonData& data) {
         bones.error("a skeleton needs at least one bone");
     }
     if (bones.size() > MAX_SKELETON_BONES) {
-        // Bones and slots are looked up by name along the list while loading.
         bones.error("a skeleton may have at most " + std::to_string(MAX_SKELETON_BONES) +
                     " bones, found " + std::to_string(bones.size()));
         return;
@@ -106,17 +126,9 @@ void readBones(const JsonNode& bones, SkeletonData& data) {
             }
         }
         entry.setup = readPose(bone);
-        data.bones.push_back(entry);
+        data.boneIndex.emplace(entry.name, static_cast<int>(data.bones.size()));
+        data.bones.push_back(std::move(entry));
     }
-}
-
-int findRegion(const SkeletonData& data, const std::string& name) {
-    for (std::size_t i = 0; i < data.regions.size(); ++i) {
-        if (data.regions[i].name == name) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
 }
 
 void readSlots(const JsonNode& slots, SkeletonData& data) {
@@ -144,7 +156,7 @@ void readSlots(const JsonNode& slots, SkeletonData& data) {
         const JsonNode regionNode = slot["region"];
         if (regionNode.exists()) {
             const std::string regionName = regionNode.requireString().value_or("");
-            entry.region = findRegion(data, regionName);
+            entry.region = data.findRegion(regionName);
             if (entry.region < 0) {
                 regionNode.error("the atlas \"" + data.atlasFile + "\" has no region \"" +
                                  regionName + "\"");
@@ -169,7 +181,7 @@ void readSlots(const JsonNode& slots, SkeletonData& data) {
                 colorNode.error("must be eight hex digits RRGGBBAA, not \"" + text + "\"");
             }
         }
-        data.slots.push_back(entry);
+        data.slots.push_back(std::move(entry));
     }
 }
 
@@ -177,8 +189,14 @@ void readAnimations(const JsonNode& animations, SkeletonData& data) {
     if (!animations.exists() || !animations.requireObject()) {
         return;
     }
-    for (const std::string& name : animations.keys()) {
-        const JsonNode animation = animations[name];
+    // Members are walked in place: looking each name up again would be quadratic.
+    const rapidjson::Value& all = *animations.value();
+    for (auto member = all.MemberBegin(); member != all.MemberEnd(); ++member) {
+        const std::string name(member->name.GetString(), member->name.GetStringLength());
+        if (data.animations.count(name) != 0) {
+            continue;  // a repeated name: the first is kept
+        }
+        const JsonNode animation(&member->value, memberPath(animations, name), animations.report());
         if (!animation.requireObject()) {
             continue;
         }
@@ -187,8 +205,11 @@ void readAnimations(const JsonNode& animations, SkeletonData& data) {
         float lastKey = 0.0f;
         const JsonNode bones = animation["bones"];
         if (bones.exists() && bones.requireObject()) {
-            for (const std::string& boneName : bones.keys()) {
-                const JsonNode timelines = bones[boneName];
+            const rapidjson::Value& byBone = *bones.value();
+            for (auto keyed = byBone.MemberBegin(); keyed != byBone.MemberEnd(); ++keyed) {
+                const std::string boneName(keyed->name.GetString(), keyed->name.GetStringLength());
+                const JsonNode timelines(&keyed->value, memberPath(bones, boneName),
+                                         bones.report());
                 SkeletonBoneTimeline timeline;
                 timeline.bone = data.findBone(boneName);
                 if (timeline.bone < 0) {
@@ -242,12 +263,11 @@ RefPtr<Texture> loadPage(const std::string& atlasFile, const std::string& page) 
 }  // namespace
 
 int SkeletonData::findBone(const std::string& name) const {
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        if (bones[i].name == name) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return lookUp(bones, boneIndex, name);
+}
+
+int SkeletonData::findRegion(const std::string& name) const {
+    return lookUp(regions, regionIndex, name);
 }
 
 const SkeletonAnimationData* SkeletonData::findAnimation(const std::string& name) const {
@@ -310,12 +330,13 @@ bool parseSkeletonAtlas(const std::string& text, const std::string& atlasFile, S
             if (data.regions.size() >= MAX_ATLAS_REGIONS) {
                 return fail("more than " + std::to_string(MAX_ATLAS_REGIONS) + " regions");
             }
-            if (findRegion(data, region.name) >= 0) {
+            if (data.findRegion(region.name) >= 0) {
                 return fail("region \"" + region.name + "\" is listed twice");
             }
             region.page = static_cast<int>(data.pages.size()) - 1;
             region.pixels = Rect(x, y, w, h);
-            data.regions.push_back(region);
+            data.regionIndex.emplace(region.name, static_cast<int>(data.regions.size()));
+            data.regions.push_back(std::move(region));
         } else {
             return fail("unknown keyword \"" + keyword + "\"");
         }

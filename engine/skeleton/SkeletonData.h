@@ -16,11 +16,13 @@ namespace engine {
 // The format is described in engine/skeleton/FORMAT.md. Angles are degrees counter-clockwise,
 // positions in points, y up.
 
+// Most bones (and slots) a skeleton and most regions an atlas may have: far beyond any
+// character or tile rig, a bound for hostile files only. Names are looked up through indexes, so
+// loading is n log n in the counts.
+inline constexpr unsigned MAX_SKELETON_BONES = 16384;
+inline constexpr std::size_t MAX_ATLAS_REGIONS = 16384;
+
 // A bone's local pose: placed in its parent by position, rotation and scale.
-// Most bones (and slots) a skeleton and most regions an atlas may have; loading looks names up
-// along the lists.
-inline constexpr unsigned MAX_SKELETON_BONES = 1024;
-inline constexpr std::size_t MAX_ATLAS_REGIONS = 4096;
 
 struct SkeletonBonePose {
     float x = 0.0f;
@@ -83,8 +85,14 @@ struct SkeletonData {
     std::map<std::string, SkeletonAnimationData> animations;
     std::vector<RefPtr<Texture>> pages;
     std::vector<SkeletonAtlasRegion> regions;
+    // Name to index of `bones` and `regions`, kept by the loaders as they add them (the first
+    // of a name wins). Data assembled by hand may leave them empty: lookups then walk the list.
+    std::map<std::string, int, std::less<>> boneIndex;
+    std::map<std::string, int, std::less<>> regionIndex;
 
+    // -1 when there is no such bone (region).
     int findBone(const std::string& name) const;
+    int findRegion(const std::string& name) const;
     const SkeletonAnimationData* findAnimation(const std::string& name) const;
 };
 

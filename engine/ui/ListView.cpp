@@ -19,8 +19,11 @@ void ListView::pushBackCustomItem(const RefPtr<Node>& item) {
 }
 
 void ListView::insertCustomItem(const RefPtr<Node>& item, std::size_t index) {
+    if (index < m_items.size()) {
+        dropDepartedItems();  // the index counts the items still in the list
+    }
     if (addItem(item, index)) {
-        refreshLayout();
+        m_layoutPending = true;
     }
 }
 
@@ -30,7 +33,7 @@ void ListView::pushBackCustomItems(const std::vector<RefPtr<Node>>& items) {
         added = addItem(item, m_items.size()) || added;
     }
     if (added) {
-        refreshLayout();
+        m_layoutPending = true;
     }
 }
 
@@ -47,16 +50,18 @@ bool ListView::addItem(const RefPtr<Node>& item, std::size_t index) {
 }
 
 void ListView::removeItem(std::size_t index) {
+    dropDepartedItems();
     if (index >= m_items.size()) {
         return;
     }
     RefPtr<Node> item = m_items[index];
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
     item->removeFromParent();
-    refreshLayout();
+    m_layoutPending = true;
 }
 
 void ListView::removeLastItem() {
+    dropDepartedItems();
     if (!m_items.empty()) {
         removeItem(m_items.size() - 1);
     }
@@ -69,14 +74,21 @@ void ListView::removeAllItems() {
         item->removeFromParent();
     }
     m_selectedIndex = -1;
-    refreshLayout();
+    m_layoutPending = true;
+}
+
+const std::vector<RefPtr<Node>>& ListView::getItems() const {
+    const_cast<ListView*>(this)->settlePendingLayout();
+    return m_items;
 }
 
 Node* ListView::getItem(std::size_t index) const {
+    const_cast<ListView*>(this)->settlePendingLayout();
     return index < m_items.size() ? m_items[index].get() : nullptr;
 }
 
 long ListView::getIndex(const Node* item) const {
+    const_cast<ListView*>(this)->settlePendingLayout();
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (m_items[i].get() == item) {
             return static_cast<long>(i);
@@ -87,27 +99,31 @@ long ListView::getIndex(const Node* item) const {
 
 void ListView::setItemsMargin(float margin) {
     m_margin = margin;
-    refreshLayout();
+    m_layoutPending = true;
 }
 
 void ListView::setGravity(Gravity gravity) {
     m_gravity = gravity;
-    refreshLayout();
+    m_layoutPending = true;
 }
 
 void ListView::setContentSize(const Size& size) {
     ScrollView::setContentSize(size);
-    refreshLayout();
+    m_layoutPending = true;
+}
+
+void ListView::settlePendingLayout() {
+    if (m_layoutPending) {
+        refreshLayout();
+    }
 }
 
 void ListView::refreshLayout() {
+    m_layoutPending = false;  // first: the container calls back while it is resized
     if (!getInnerContainer()) {
         return;
     }
-    // Items that left the container some other way are no longer items.
-    std::erase_if(m_items, [this](const RefPtr<Node>& item) {
-        return item->getParent() != getInnerContainer();
-    });
+    dropDepartedItems();
     const bool vertical = getDirection() != Direction::Horizontal;
     const Size& view = getContentSize();
     float length = 0.0f;
@@ -159,6 +175,13 @@ void ListView::refreshLayout() {
         }
         item->setPosition(position);
     }
+}
+
+void ListView::dropDepartedItems() {
+    // Items that left the container some other way are no longer items.
+    std::erase_if(m_items, [this](const RefPtr<Node>& item) {
+        return item->getParent() != getInnerContainer();
+    });
 }
 
 long ListView::itemIndexOf(const Node* descendant) const {

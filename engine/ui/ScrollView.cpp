@@ -40,6 +40,7 @@ void ScrollView::onExit() {
 }
 
 void ScrollView::beginSubtree(Canvas& canvas, const AffineTransform& nodeToWorld) {
+    settle();  // before the children are drawn
     m_lastNodeToWorld = nodeToWorld;
     Layout::beginSubtree(canvas, nodeToWorld);
 }
@@ -135,18 +136,22 @@ void ScrollView::setInnerContainerSize(const Size& size) {
 }
 
 const Size& ScrollView::getInnerContainerSize() const {
+    settle();
     return m_inner->getContentSize();
 }
 
 void ScrollView::setInnerContainerPosition(const Vec2& position) {
+    settle();
     moveContainerTo(position);
 }
 
 Vec2 ScrollView::getInnerContainerPosition() const {
+    settle();
     return m_inner->getPosition();
 }
 
 Vec2 ScrollView::getMinContainerPosition() const {
+    settle();
     const Size& view = getContentSize();
     const Size& inner = m_inner->getContentSize();
     return Vec2(std::min(0.0f, view.width - inner.width),
@@ -311,6 +316,7 @@ void ScrollView::finishMotion() {
 }
 
 void ScrollView::update(float dt) {
+    settle();  // once a frame, drawn or not
     Layout::update(dt);
     if (!(dt > 0.0f)) {
         return;
@@ -365,6 +371,7 @@ void ScrollView::update(float dt) {
 }
 
 bool ScrollView::onTouchBegan(Touch& touch, EventTouch& event) {
+    settle();
     if (m_tracking || !Layout::onTouchBegan(touch, event)) {
         return false;
     }
@@ -395,6 +402,7 @@ void ScrollView::onTouchCancelled(Touch& touch, EventTouch& event) {
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch& touch) {
+    settle();
     if (!isEnabled() || !isTouchEnabled() || m_direction == Direction::None) {
         return;
     }

@@ -143,6 +143,8 @@ private:
         bool attenuated = false;
     };
 
+    // Whatever a subclass put off, done before the container's size or position is used.
+    void settle() const { const_cast<ScrollView*>(this)->settlePendingLayout(); }
     void beginTracking(Touch& touch);
     void trackMove(Touch& touch, Widget* sender);
     void endTracking(Touch& touch);

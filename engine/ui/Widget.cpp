@@ -98,6 +98,12 @@ void Widget::setHighlighted(bool highlighted) {
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
+    // An item of a list whose layout is still pending is not where it will be drawn.
+    for (Node* node = getParent(); node != nullptr; node = node->getParent()) {
+        if (auto* widget = dynamic_cast<Widget*>(node)) {
+            widget->settlePendingLayout();
+        }
+    }
     return Node::hitTest(worldPoint) && isClippingParentContainsPoint(worldPoint);
 }
 

@@ -67,6 +67,11 @@ public:
     // policies are applied; doLayout calls it bottom-up.
     virtual void arrangeChildren() {}
 
+    // Layout work a container puts off until it is needed (a list places its items once,
+    // however many were added since): done before the widget or anything inside it is drawn,
+    // hit or measured. Safe to call at any time; nothing by default.
+    virtual void settlePendingLayout() {}
+
     // A scroll view taking over a drag calls this on the widget the touch started on.
     void cancelTouch(Touch& touch);
 

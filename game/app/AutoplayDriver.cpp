@@ -12,6 +12,7 @@
 #include "game/bonus/screens/MagiLairBonusGame.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/hud/HudLayer.h"
+#include "game/hud/LevelUpAnimation.h"
 #include "game/popup/HiddenSelection.h"
 #include "game/slot/GameModeManager.h"
 
@@ -33,7 +34,50 @@ engine::Node* touchable(engine::Node* node) {
     return node;
 }
 
+// Touches a point of `node` (its own coordinates) through the director, as the mouse does.
+void tapNodeAt(engine::Director& director, const engine::Node& node, const engine::Vec2& local) {
+    const engine::Vec2 at = designToFramePoint(director, node.convertToWorldSpace(local));
+    director.handleTouchBegan(0, at);
+    director.handleTouchEnded(0, at);
+}
+
 }  // namespace
+
+bool AutoplayDriver::levelUpTap(engine::Node* popupLayer, engine::Node*& node,
+                                engine::Vec2& local) const {
+    for (const auto& child : popupLayer->getChildren()) {
+        auto* celebration = dynamic_cast<LevelUpAnimation*>(child.get());
+        if (celebration == nullptr || celebration->getRoot() == nullptr) {
+            continue;
+        }
+        const int state = celebration->getState();
+        if (state != LevelUpAnimation::STATE_REWARD_OFFER &&
+            state != LevelUpAnimation::STATE_GAME_UNLOCKED &&
+            state != LevelUpAnimation::STATE_SHARE_OFFER) {
+            return false;  // collecting or leaving: nothing to press
+        }
+        // The reward is collected with its button; the unlocked machine is passed by with a tap
+        // beside it (the player stays in this machine), never on its play button.
+        if (state == LevelUpAnimation::STATE_REWARD_OFFER) {
+            if (engine::Node* collect =
+                    touchable(celebration->getRoot()->getDescendantByName("btnCollect"))) {
+                node = collect;
+                local = engine::Vec2(collect->getContentSize().width * 0.5f,
+                                     collect->getContentSize().height * 0.5f);
+                return true;
+            }
+        }
+        engine::Node* blanket = touchable(celebration->getRoot()->getDescendantByName("blanket"));
+        if (blanket == nullptr) {
+            return false;
+        }
+        node = blanket;
+        local = engine::Vec2(blanket->getContentSize().width * 0.05f,
+                             blanket->getContentSize().height * 0.95f);
+        return true;
+    }
+    return false;
+}
 
 engine::Node* AutoplayDriver::bonusGameTap(engine::Node* popupLayer) const {
     for (const auto& child : popupLayer->getChildren()) {
@@ -122,6 +166,12 @@ void AutoplayDriver::onSpin(const GameScene::SpinReport& report) {
         }
     }
     m_totalWin += report.win;
+    // What the spin's start wrote to the player's store (its charge, its win and the round it
+    // leaves), for scripts that check what a restart finds.
+    const std::string round = m_playerProgress.getRoundState(m_playerProgress.getCurrentLevel());
+    m_out << "stored after spin " << ++m_spinsStarted << ": credits "
+          << m_playerProgress.getCurrentCredits() << " round " << (round.empty() ? "-" : round)
+          << "\n";
 }
 
 void AutoplayDriver::onBonusPayout(long long credits) {
@@ -161,6 +211,11 @@ bool AutoplayDriver::tapPopupButton() {
     if (button == nullptr) {
         button = bonusGameTap(layer);
     }
+    engine::Vec2 point;
+    bool atPoint = false;
+    if (button == nullptr) {
+        atPoint = levelUpTap(layer, button, point);
+    }
     if (button == nullptr) {
         m_popupSeenFrame = 0;
         return false;
@@ -175,7 +230,11 @@ bool AutoplayDriver::tapPopupButton() {
     m_lastProgressFrame = m_frame;
     std::fprintf(stderr, "autoplay: frame %llu: pressing \"%s\"\n",
                  static_cast<unsigned long long>(m_frame), button->getName().c_str());
-    tapNode(m_director, *button);
+    if (atPoint) {
+        tapNodeAt(m_director, *button, point);
+    } else {
+        tapNode(m_director, *button);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "game/flow/GameScene.h"
 
@@ -16,11 +17,16 @@ class GameModeManager;
 class PlayerProgressManager;
 
 // Plays a number of paid spins the way a player does: it touches the HUD's spin button when
-// the machine is ready, taps the OK of a message box and opens a chest of a hidden selection,
+// the machine is ready, taps the OK of a message box, opens a chest of a hidden selection,
+// collects a level-up reward (and stays in the machine rather than jump to a new one),
 // and lets every presentation run to its end. It prints one line per paid spin,
 //   spin N mode M bet B win W credits C
 // where W is everything that spin won (with the free spins and bonus games it led to) and C
-// the credits once its presentation ended, then a closing summary. With 0 spins to play it
+// the credits once its presentation ended, then a closing summary. Each spin it sees start
+// (free spins too) adds
+//   stored after spin T: credits C round R
+// with what that spin's start wrote to the store: the credits and the level's round ("-" for
+// the base game). With 0 spins to play it
 // only reports the spins the player makes.
 class AutoplayDriver {
 public:
@@ -65,6 +71,10 @@ private:
     // The next thing to tap on a bonus game's screen: the first card still face down, or the
     // first object; null when no bonus game waits for a tap.
     engine::Node* bonusGameTap(engine::Node* popupLayer) const;
+    // What to touch on a level-up celebration, and where in it: its collect button, else a
+    // spot of its backdrop away from the unlocked machine's play button (the run stays in its
+    // machine). False when no celebration waits for a touch.
+    bool levelUpTap(engine::Node* popupLayer, engine::Node*& node, engine::Vec2& local) const;
     void stop(const std::string& reason);
 
     engine::Director& m_director;
@@ -76,6 +86,7 @@ private:
 
     std::optional<OpenSpin> m_open;
     unsigned m_paidSpins = 0;
+    unsigned m_spinsStarted = 0;
     unsigned m_freeSpins = 0;
     unsigned m_bonusGames = 0;
     long long m_totalWin = 0;

@@ -1,6 +1,7 @@
 #include "game/app/CommonLoadingLayer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -19,8 +20,14 @@ bool CommonLoadingLayer::init(const engine::Color4B& color) {
     // Checked first so that a missing wheel is reported here, by name, instead of only by the
     // sprite's own message.
     engine::RefPtr<engine::Sprite> wheel;
-    if (engine::FileUtils::getInstance().isFileExist(LOADING_PICTURE)) {
-        wheel = engine::Sprite::create(LOADING_PICTURE);
+    // The shared pictures keep the interface ones in their "ui/" folder.
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    std::string picture = LOADING_PICTURE;
+    if (!files.isFileExist(picture) && files.isFileExist("ui/" + picture)) {
+        picture = "ui/" + picture;
+    }
+    if (files.isFileExist(picture)) {
+        wheel = engine::Sprite::create(picture);
     }
     if (!wheel) {
         std::fprintf(stderr,

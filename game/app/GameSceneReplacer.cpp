@@ -1,8 +1,10 @@
 #include "game/app/GameSceneReplacer.h"
 
 #include "engine/events/EventDispatcher.h"
+#include "game/app/CommonLoadingLayer.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/events/CustomEvents.h"
+#include "game/modulecommon/CommonModuleUtils.h"
 
 engine::RefPtr<GameSceneReplacer> GameSceneReplacer::create(PlayerProgressManager& playerProgress,
                                                             int levelId) {
@@ -20,6 +22,11 @@ void GameSceneReplacer::onEnter() {
         return;
     }
     m_posted = true;
+    // The next machine is built now and shown from the next frame; until then this is what
+    // the player sees.
+    if (auto loading = CommonModuleUtils::getLoadingLayer()) {
+        addChild(loading);
+    }
     m_playerProgress.setCurrentLevel(m_levelId);
     getEventDispatcher().dispatchCustomEvent(events::OPEN_INGAME_SCENE);
 }

@@ -7,8 +7,8 @@ class PlayerProgressManager;
 
 // The empty scene that switches from one level to another while inside a level: when it
 // enters the screen it makes `levelId` the player's current level and posts
-// "OPEN_INGAME_SCENE", so the in-level scene is built anew for that level. The player
-// progress must outlive the scene.
+// "OPEN_INGAME_SCENE", so the in-level scene is built anew for that level; the loading layer
+// covers the frame in between. The player progress must outlive the scene.
 class GameSceneReplacer : public engine::Scene {
 public:
     static engine::RefPtr<GameSceneReplacer> create(PlayerProgressManager& playerProgress,

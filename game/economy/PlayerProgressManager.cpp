@@ -85,6 +85,7 @@ void PlayerProgressManager::note(const std::string& key, const std::string& valu
 
 void PlayerProgressManager::configUserFromBackup() {
     m_loadNotes.clear();
+    m_roundStates.clear();
     if (!m_persistenceEnabled) {
         m_currentCredits = m_settings.getStartingCredits();
         m_currentXp = m_settings.getStartingXp();
@@ -208,7 +209,29 @@ void PlayerProgressManager::backupUser() const {
     m_dataStorage->saveStringForKey(SESSIONS_KEY, std::to_string(m_totalSessions));
     m_dataStorage->saveStringForKey(SPINS_KEY, std::to_string(m_totalSpins));
     m_dataStorage->saveStringForKey(ARRAYS_KEY, std::string(buffer.GetString(), buffer.GetSize()));
+    for (const auto& [level, round] : m_roundStates) {
+        m_dataStorage->saveStringForKey(roundStateKey(level), round);
+    }
     m_dataStorage->storeNow();
+}
+
+std::string PlayerProgressManager::roundStateKey(int level) {
+    return "player_round_level" + std::to_string(level);
+}
+
+void PlayerProgressManager::setRoundState(int level, std::string text) {
+    m_roundStates[level] = std::move(text);
+}
+
+std::string PlayerProgressManager::getRoundState(int level) const {
+    auto found = m_roundStates.find(level);
+    if (found != m_roundStates.end()) {
+        return found->second;
+    }
+    if (!m_persistenceEnabled) {
+        return std::string();
+    }
+    return m_dataStorage->getStringForKey(roundStateKey(level), "");
 }
 
 void PlayerProgressManager::changeCreditsBy(long long delta, bool animate, bool notify) {

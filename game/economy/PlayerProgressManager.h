@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,14 @@ public:
     private:
         PlayerProgressManager& m_progress;
     };
+
+    // A level's round between spins (free spins, sticky tiles, a selection or bonus game to
+    // come), as a text the slot engine makes and reads; empty when the level has none. It is
+    // kept under "player_round_level<N>" and goes to the store with the next write of the
+    // player's state, so a BatchedBackup makes it part of the spin's one atomic write.
+    static std::string roundStateKey(int level);
+    void setRoundState(int level, std::string text);
+    std::string getRoundState(int level) const;
 
     // What loading found wrong with the stored state, one line per key (also on stderr).
     const std::vector<std::string>& getLoadNotes() const { return m_loadNotes; }
@@ -124,4 +133,6 @@ private:
     long long m_rewardCredits = 0;
     long long m_rewardMaxBet = 0;
     std::vector<std::string> m_loadNotes;
+    // Rounds set since the start, by level; levels not here keep what the store holds.
+    std::map<int, std::string> m_roundStates;
 };

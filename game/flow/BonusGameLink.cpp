@@ -47,8 +47,12 @@ BonusGameLink::~BonusGameLink() {
     std::fprintf(stderr,
                  "[chain] bonus game \"%s\" left unfinished: played out by its rules, %d coins\n",
                  m_bonusGameName.c_str(), credits);
+    PlayerProgressManager::BatchedBackup oneWrite(m_playerProgress);
     m_playerProgress.changeCreditsBy(credits, false, false);
     m_outcomeStorage.setBonusGameResults(credits);
+    if (m_onBooked) {
+        m_onBooked();
+    }
 }
 
 void BonusGameLink::process() {
@@ -116,8 +120,15 @@ void BonusGameLink::onBonusGameFinished(int credits, int) {
         return;
     }
     m_finished = true;
-    m_playerProgress.changeCreditsBy(credits, true, true);
-    m_outcomeStorage.setBonusGameResults(credits);
+    {
+        // The payout and the round's note that it is paid reach the store in one write.
+        PlayerProgressManager::BatchedBackup oneWrite(m_playerProgress);
+        m_playerProgress.changeCreditsBy(credits, true, true);
+        m_outcomeStorage.setBonusGameResults(credits);
+        if (m_onBooked) {
+            m_onBooked();
+        }
+    }
     if (m_onPayout) {
         m_onPayout(credits);
     }
@@ -130,13 +141,17 @@ void BonusGameLink::onBonusGameFinished(int credits, int) {
 }
 
 void BonusGameLink::showPayout(int credits) {
-    std::string title = LocalizationHandler::getLocalizedValue("TEXT_CONGRATS");
-    if (title.empty()) {
-        title = "Congratulations!";
+    const std::string amount = TextUtils::formatWithCommas(credits, -1);
+    const std::string title = LocalizationHandler::getLocalizedValue(PAYOUT_TITLE_KEY);
+    std::string message = LocalizationHandler::getLocalizedValue(PAYOUT_MESSAGE_KEY, {amount});
+    if (message.empty()) {
+        message = amount;  // a table without the text still shows what was paid
     }
-    const std::string message =
-        "The bonus game paid " + TextUtils::formatWithCommas(credits, -1) + " coins.";
-    auto popup = NormalPopup::createSingleButtonPopup(title, message, "OK", false);
+    std::string ok = LocalizationHandler::getLocalizedValue(PAYOUT_OK_KEY);
+    if (ok.empty()) {
+        ok = "OK";
+    }
+    auto popup = NormalPopup::createSingleButtonPopup(title, message, ok, false);
     if (!popup) {
         processSuccessor();
         return;

@@ -11,6 +11,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/app/CommonLoadingLayer.h"
 #include "game/app/GameSceneReplacer.h"
 #include "game/app/ResolutionSelector.h"
 #include "game/app/ViewManager.h"
@@ -23,11 +24,15 @@
 #include "game/flow/GameModeEndedPopupLink.h"
 #include "game/flow/GameModeStartingPopupLink.h"
 #include "game/flow/HiddenSelectionPopupLink.h"
+#include "game/flow/LevelUpLink.h"
 #include "game/flow/MysteryLink.h"
+#include "game/flow/PlacementSequenceLink.h"
 #include "game/flow/ReelBgAndFreeSpinPanelLink.h"
+#include "game/flow/RoundRecorder.h"
 #include "game/hud/HudLayer.h"
 #include "game/levels/BundleManager.h"
 #include "game/levels/LevelAssetsManager.h"
+#include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/ConfigurationStorageHandler.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/reels/GridLayer.h"
@@ -136,7 +141,70 @@ bool GameScene::init() {
     };
     m_keyboardListener = events.addKeyboardListener(std::move(keys), kListenerPriority);
     m_listeners.push_back(m_keyboardListener);
+
+    m_round =
+        std::make_shared<RoundRecorder>(m_playerProgress, m_gameModes, m_spinner, m_outcomeStorage);
+    m_restoredRound = m_round->restore();
     return true;
+}
+
+void GameScene::onEnter() {
+    engine::Scene::onEnter();
+    if (!m_restoredRound || m_restoredRoundContinued) {
+        return;
+    }
+    m_restoredRoundContinued = true;
+    // Nothing starts a spin or changes the bet until the round's steps have been put back.
+    m_spinBlocked = true;
+    m_hud->enableButtonsOnSpinEnded(false);
+    // Not from inside onEnter: the popups need this scene to be the running one.
+    scheduleOnce([this](float) { continueRestoredRound(); }, 0.0f,
+                 "GameScene::continueRestoredRound");
+}
+
+void GameScene::continueRestoredRound() {
+    const RoundState& state = *m_restoredRound;
+    Chain chain;
+    chain.addLink(functionLink("makeSpinBlockedLink", [this] { m_spinBlocked = true; }));
+    const long long roundWin = state.roundWin;
+    chain.addLink(functionLink("restoredRoundLink", [this, roundWin] {
+        m_grid->addStickyTileViews(true);
+        if (roundWin > 0) {
+            m_hud->displayTotalWinAmount(roundWin);
+        }
+    }));
+    const bool inFreeSpins =
+        std::any_of(state.modes.stack.begin(), state.modes.stack.end(),
+                    [](const TriggerTransition& t) { return t.targetMode == GameMode::FreeSpin; });
+    if (inFreeSpins) {
+        chain.addLink(
+            std::make_shared<ReelBgAndFreeSpinPanelLink>(*m_hud, *m_grid, GameMode::FreeSpin));
+    }
+    if (state.hiddenSelectionPending) {
+        chain.addLink(hiddenSelectionLink());
+    }
+    if (state.bonus == RoundState::Bonus::Pending) {
+        // Played again from its start on its screen (nothing of it was paid), or played out by
+        // its rules when the screen cannot be built; paid once either way.
+        UpdatedTransitions transitions;
+        transitions.startedTransition =
+            std::make_shared<TriggerTransition>(m_gameModes.getCurrentTriggerTransition());
+        addBonusGameSequenceToChain(chain, transitions);
+    } else if (state.bonus == RoundState::Bonus::Paid) {
+        addAfterBonusGameLink(chain);
+    } else {
+        addRespinSequenceToChain(chain);
+    }
+    chain.getFirstLink()->process();
+}
+
+std::shared_ptr<ILink> GameScene::hiddenSelectionLink() {
+    auto link = std::make_shared<HiddenSelectionPopupLink>(m_gameModes);
+    link->setOnChosen([round = m_round, &progress = m_playerProgress] {
+        round->recordHiddenSelectionChosen();
+        progress.backupUser();
+    });
+    return link;
 }
 
 GameScene::~GameScene() {
@@ -257,6 +325,8 @@ void GameScene::startSpin() {
     if (rubies != 0) {
         m_playerProgress.addXpForRubies(bet * rubies);
     }
+    // The round as this spin leaves it goes into the same write.
+    m_round->recordSpinResult();
     oneWrite.reset();
     m_spinner.getSimulationGrid().normaliseGrid();
     m_spinner.logOutput();
@@ -282,6 +352,9 @@ void GameScene::spinEnded() {
 void GameScene::updateGraphicsAfterSpin() {
     const UpdatedTransitions transitions =
         m_gameModes.updateGameMode(m_spinner.getTriggerDetector().getTriggerTransitions());
+    // Written with the spin count when this returns (spinEnded); the start tiles a new mode
+    // placed are known only now.
+    m_round->recordModeUpdate(transitions);
 
     Chain chain;
     chain.addLink(functionLink("makeSpinBlockedLink", [this] { m_spinBlocked = true; }));
@@ -374,10 +447,17 @@ void GameScene::addWinSequenceToChain(Chain& chain) {
     if (m_outcomeStorage.is5OfaKindWinOccurred()) {
         chain.addLink(named(std::make_shared<FiveOfAKindLink>(), "fiveOfAKindLink"));
     }
-    if (!m_levelAssets.getLevelAssetsData(m_playerProgress.getCurrentLevel()).bigWinData.empty()) {
+    const int level = m_playerProgress.getCurrentLevel();
+    if (!m_levelAssets.getLevelAssetsData(level).bigWinData.empty()) {
         chain.addLink(
             named(std::make_shared<BigWinLink>(m_playerProgress, m_outcomeStorage, m_levelAssets),
                   "bigWinLink"));
+        float bigWin = 0.0f;
+        if (bigWinThreshold(m_levelAssets, level, bigWin) &&
+            m_outcomeStorage.getTotalWinPerBet() > bigWin) {
+            chain.addLink(named(std::make_shared<PlacementSequenceLink>("OnBigWin"),
+                                "placementSequenceLinkOnBigWin"));
+        }
     }
 }
 
@@ -390,19 +470,32 @@ void GameScene::addLevelUpSequenceToChain(Chain& chain) {
     if (m_playerProgress.getLevelUpReward().first == 0) {
         return;
     }
-    // Until the level-up celebration is on screen, the reward is counted on the HUD after a
-    // pause, so the credits shown always end at the player's credits.
-    chain.addLink(functionLink("levelUpLink", [this] {
-        m_hud->onCreditsUpdated();
-        m_playerProgress.resetLevelUpReward();
-    }));
+    chain.addLink(named(std::make_shared<LevelUpLink>(
+                            m_playerProgress, m_bundles, m_gameModes, m_starsBeforeSpin,
+                            [this] { m_hud->onCreditsUpdated(); },
+                            [this](int level) {
+                                m_levelChangePending = true;
+                                m_pendingLevel = level;
+                            }),
+                        "levelUpLink"));
     chain.addLink(delayLink(this, 1.0f, nullptr));
+    chain.addLink(named(std::make_shared<PlacementSequenceLink>("OnLevelUp"),
+                        "placementSequenceLinkOnLevelUp"));
 }
 
 void GameScene::addRespinSequenceToChain(Chain& chain) {
     if (m_hud->isAutoSpinActivated() || isInFreeSpinMode()) {
         chain.addLink(delayLink(this, kDelayBeforeRespin, "delayBeforRespinLink"));
-        chain.addLink(functionLink("respinLink", [this] { tryToSpin(); }));
+        chain.addLink(functionLink("respinLink", [this] {
+            // The player chose to jump to another machine: a spin started now would be left
+            // before it is shown, so the buttons come back instead (they stay if the switch
+            // cannot happen).
+            if (m_levelChangePending) {
+                m_hud->enableButtonsOnSpinEnded(true);
+                return;
+            }
+            tryToSpin();
+        }));
     } else {
         chain.addLink(functionLink("enableHudButtonsLink",
                                    [this] { m_hud->enableButtonsOnSpinEnded(true); }));
@@ -430,7 +523,7 @@ void GameScene::addGameModeStartedSequenceToChain(Chain& chain,
     chain.addLink(
         std::make_shared<GameModeStartingPopupLink>(m_gameModes, m_soundEngine, started->tileId));
     if (started->transitionType == TransitionType::HiddenSelectionPopup) {
-        chain.addLink(std::make_shared<HiddenSelectionPopupLink>(m_gameModes));
+        chain.addLink(hiddenSelectionLink());
     }
     if (started->targetMode == GameMode::FreeSpin) {
         chain.addLink(
@@ -444,6 +537,7 @@ void GameScene::addBonusGameSequenceToChain(Chain& chain, const UpdatedTransitio
     auto bonus = std::make_shared<BonusGameLink>(m_outcomeStorage, m_playerProgress, m_bonusGames,
                                                  m_gameModes.getBonusGameName());
     bonus->setScreen(m_bundles.getCurrentLevelPath(), ResolutionSelector::getResultionString());
+    bonus->setOnBooked([round = m_round] { round->recordBonusPaid(); });
     bonus->setOnPayout([this](long long credits) {
         if (m_bonusObserver) {
             m_bonusObserver(credits);
@@ -457,8 +551,14 @@ void GameScene::addBonusGameSequenceToChain(Chain& chain, const UpdatedTransitio
         m_hud->displayTotalWinAmount(spinWin +
                                      m_outcomeStorage.getGameModeCredits(GameMode::BonusGame));
     }));
+    addAfterBonusGameLink(chain);
+}
+
+void GameScene::addAfterBonusGameLink(Chain& chain) {
     chain.addLink(functionLink("checkIfTriggerStackIsNotEmpty", [this] {
         const UpdatedTransitions next = m_gameModes.updateGameMode({});
+        m_round->recordModeUpdate(next);
+        m_playerProgress.backupUser();
         Chain nested;
         addGameModeEndSequenceToChain(nested, next);
         addGameModeStartedSequenceToChain(nested, next);
@@ -477,9 +577,16 @@ void GameScene::addSceneChangeLink(Chain& chain) {
             return;
         }
         m_levelChangePending = false;
-        if (m_bundles.selectLevel(m_pendingLevel)) {
-            ViewManager::showScene(GameSceneReplacer::create(m_playerProgress, m_pendingLevel));
+        if (!m_bundles.selectLevel(m_pendingLevel)) {
+            return;
         }
+        // The new machine is built in the next frames; the loading layer covers this one.
+        if (engine::Node* popups = getChildByName(ViewManager::POPUP_LAYER_NAME)) {
+            if (auto loading = CommonModuleUtils::getLoadingLayer()) {
+                popups->addChild(loading);
+            }
+        }
+        ViewManager::showScene(GameSceneReplacer::create(m_playerProgress, m_pendingLevel));
     }));
 }
 

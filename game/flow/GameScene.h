@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -11,6 +13,7 @@
 #include "engine/events/KeyCode.h"
 #include "engine/scene/Scene.h"
 #include "game/flow/Chain.h"
+#include "game/slot/RoundState.h"
 #include "game/slot/TriggerData.h"
 
 class BonusGamesManager;
@@ -21,6 +24,7 @@ class GridLayer;
 class HudLayer;
 class LevelAssetsManager;
 class PlayerProgressManager;
+class RoundRecorder;
 class SoundEngine;
 class Spinner;
 class WinlineLayer;
@@ -57,7 +61,10 @@ public:
               BundleManager& bundles, Spinner& spinner, GameOutcomeStorage& outcomeStorage,
               SoundEngine& soundEngine, GameModeManager& gameModes,
               LevelAssetsManager& levelAssets);
+    // Also puts back the round the player's store holds for this level (free spins, sticky
+    // tiles, a chest selection or bonus game to come); it goes on once the scene is shown.
     bool init() override;
+    void onEnter() override;
     // Taken off the screen for good: animations, music and effects stop, the listeners go,
     // the player leaves the level and the game modes are reset (once).
     void cleanup() override;
@@ -90,6 +97,8 @@ public:
     GridLayer* getGridLayer() const { return m_grid; }
     WinlineLayer* getWinlineLayer() const { return m_winlines; }
     std::time_t getEnterTime() const { return m_enterTime; }
+    // The round read back from the store when the scene was made; nullopt for the base game.
+    const std::optional<RoundState>& getRestoredRound() const { return m_restoredRound; }
     void setSpinObserver(SpinObserver observer) { m_spinObserver = std::move(observer); }
     void setBonusObserver(BonusObserver observer) { m_bonusObserver = std::move(observer); }
 
@@ -99,6 +108,9 @@ protected:
 private:
     void leaveLevel();
     void addBonusGameSequenceToChain(Chain& chain, const UpdatedTransitions& transitions);
+    void addAfterBonusGameLink(Chain& chain);
+    std::shared_ptr<ILink> hiddenSelectionLink();
+    void continueRestoredRound();
     void addLevelUpSequenceToChain(Chain& chain);
     void addSceneChangeLink(Chain& chain);
     long long creditsWithoutPendingLevelUpReward() const;
@@ -125,6 +137,10 @@ private:
     int m_starsBeforeSpin = 0;
     bool m_levelChangePending = false;
     int m_pendingLevel = -1;
+
+    std::shared_ptr<RoundRecorder> m_round;
+    std::optional<RoundState> m_restoredRound;
+    bool m_restoredRoundContinued = false;
 
     SpinObserver m_spinObserver;
     BonusObserver m_bonusObserver;

@@ -13,6 +13,9 @@ void HiddenSelectionPopupLink::process() {
     engine::Node* popupLayer = ViewManager::getPopupLayer();
     if (options.empty() || popupLayer == nullptr) {
         std::fprintf(stderr, "[chain] no hidden selection to show; the free spins stay\n");
+        if (m_onChosen) {
+            m_onChosen();
+        }
         processSuccessor();
         return;
     }
@@ -23,15 +26,22 @@ void HiddenSelectionPopupLink::process() {
     }
     auto link = self();
     GameModeManager& gameModes = m_gameModes;
+    std::function<void()> onChosen = m_onChosen;
     HiddenSelection* shown = HiddenSelection::displayHiddenSelection(
         popupLayer, values[0], values[1], values[2], values[3], values[4],
-        [link, &gameModes](int freeSpins) {
+        [link, &gameModes, onChosen](int freeSpins) {
             gameModes.setFreeSpinsLeft(freeSpins);
+            if (onChosen) {
+                onChosen();
+            }
             link->processSuccessor();
         });
     if (shown == nullptr) {
         std::fprintf(stderr,
                      "[chain] the hidden selection could not be shown; the free spins stay\n");
+        if (m_onChosen) {
+            m_onChosen();
+        }
         processSuccessor();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "game/flow/ILink.h"
 
 class GameModeManager;
@@ -10,7 +12,10 @@ class HiddenSelectionPopupLink : public ILink {
 public:
     explicit HiddenSelectionPopupLink(GameModeManager& gameModes) : m_gameModes(gameModes) {}
     void process() override;
+    // Told once the chosen number is set, before the chain goes on.
+    void setOnChosen(std::function<void()> onChosen) { m_onChosen = std::move(onChosen); }
 
 private:
     GameModeManager& m_gameModes;
+    std::function<void()> m_onChosen;
 };

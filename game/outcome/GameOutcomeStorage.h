@@ -30,6 +30,10 @@ public:
     void reset() { spinIsStarting(0); }
     // The bonus game's payout becomes the current mode's total (an assignment).
     void setBonusGameResults(int credits);
+    // The coins a round read back from the player's store had won so far in `mode`.
+    void restoreGameModeCredits(GameMode mode, long long credits) {
+        m_gameModeCredits[mode] = credits;
+    }
 
     int getWinDataCount() const { return static_cast<int>(m_winDataArray.size()); }
     // Out-of-range indexes give -1, an empty list and an empty text.

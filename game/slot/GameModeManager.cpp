@@ -60,23 +60,23 @@ void GameModeManager::configGameModeData(GameMode mode) {
     m_eventDispatcher.dispatchCustomEvent(events::GAME_MODE_CHANGED_EVENT, &payload);
 }
 
-UpdatedTransitions GameModeManager::updateGameMode(
-    const std::vector<TriggerTransition>& newTransitions) {
-    m_pendingTransitions.insert(m_pendingTransitions.end(), newTransitions.begin(),
-                                newTransitions.end());
+UpdatedTransitions GameModeManager::applyUpdate(
+    int& freeSpinsLeft, std::deque<TriggerTransition>& pending,
+    std::deque<TriggerTransition>& stack, const std::vector<TriggerTransition>& newTransitions) {
+    pending.insert(pending.end(), newTransitions.begin(), newTransitions.end());
     // Read before the stack changes below; a copy would cost a string and a vector per spin.
-    const TriggerTransition& current = m_transitionStack.back();
+    const TriggerTransition& current = stack.back();
     UpdatedTransitions result;
 
-    if (!m_pendingTransitions.empty()) {
+    if (!pending.empty()) {
         // The back holds the smallest priority of the newest batch: newer batches first.
-        TriggerTransition next = m_pendingTransitions.back();
-        m_pendingTransitions.pop_back();
+        TriggerTransition next = pending.back();
+        pending.pop_back();
         if (next.targetMode == GameMode::FreeSpin) {
             // Saturates: a round that retriggers more than it spends must not overflow.
             const int granted = next.actionProperties ? next.actionProperties->freeSpinCount : 0;
-            m_freeSpinsLeft = static_cast<int>(std::clamp<long long>(
-                static_cast<long long>(m_freeSpinsLeft) + granted, 0, INT_MAX));
+            freeSpinsLeft = static_cast<int>(
+                std::clamp<long long>(static_cast<long long>(freeSpinsLeft) + granted, 0, INT_MAX));
             if (current.targetMode != GameMode::FreeSpin) {
                 result.startedTransition = std::make_shared<TriggerTransition>(next);
             }
@@ -88,8 +88,8 @@ UpdatedTransitions GameModeManager::updateGameMode(
     if (current.targetMode == GameMode::FreeSpin) {
         // Ends on the last spin; a round entered with no spins at all ends at once rather
         // than counting below zero for ever.
-        const int before = m_freeSpinsLeft;
-        m_freeSpinsLeft = std::max(0, m_freeSpinsLeft - 1);
+        const int before = freeSpinsLeft;
+        freeSpinsLeft = std::max(0, freeSpinsLeft - 1);
         if (before <= 1) {
             result.endedTransition = std::make_shared<TriggerTransition>(current);
         }
@@ -97,17 +97,58 @@ UpdatedTransitions GameModeManager::updateGameMode(
         result.endedTransition = std::make_shared<TriggerTransition>(current);
     }
 
-    if (result.endedTransition && m_transitionStack.size() > 1) {
-        m_transitionStack.pop_back();
+    if (result.endedTransition && stack.size() > 1) {
+        stack.pop_back();
     }
     if (result.startedTransition) {
-        m_transitionStack.push_back(*result.startedTransition);
+        stack.push_back(*result.startedTransition);
     }
+    return result;
+}
+
+UpdatedTransitions GameModeManager::updateGameMode(
+    const std::vector<TriggerTransition>& newTransitions) {
+    UpdatedTransitions result =
+        applyUpdate(m_freeSpinsLeft, m_pendingTransitions, m_transitionStack, newTransitions);
     if (result.startedTransition || result.endedTransition) {
         configGameModeData(getCurrentGameMode());
     }
     m_eventDispatcher.dispatchCustomEvent(events::UPDATE_FREE_SPIN_COUNT, this);
     return result;
+}
+
+GameModeManager::RoundModes GameModeManager::getRoundModes() const {
+    RoundModes modes;
+    modes.freeSpinsLeft = m_freeSpinsLeft;
+    modes.pending = m_pendingTransitions;
+    modes.stack.assign(m_transitionStack.begin() + 1, m_transitionStack.end());
+    return modes;
+}
+
+GameModeManager::RoundModes GameModeManager::peekUpdate(
+    const std::vector<TriggerTransition>& newTransitions, UpdatedTransitions* transitions) const {
+    int freeSpinsLeft = m_freeSpinsLeft;
+    std::deque<TriggerTransition> pending = m_pendingTransitions;
+    std::deque<TriggerTransition> stack = m_transitionStack;
+    UpdatedTransitions result = applyUpdate(freeSpinsLeft, pending, stack, newTransitions);
+    if (transitions != nullptr) {
+        *transitions = std::move(result);
+    }
+    RoundModes modes;
+    modes.freeSpinsLeft = freeSpinsLeft;
+    modes.pending = std::move(pending);
+    modes.stack.assign(stack.begin() + 1, stack.end());
+    return modes;
+}
+
+void GameModeManager::restoreRoundModes(const RoundModes& modes) {
+    m_freeSpinsLeft = modes.freeSpinsLeft;
+    m_pendingTransitions = modes.pending;
+    m_transitionStack.clear();
+    m_transitionStack.push_back(baseTransition());
+    m_transitionStack.insert(m_transitionStack.end(), modes.stack.begin(), modes.stack.end());
+    configGameModeData(getCurrentGameMode());
+    m_eventDispatcher.dispatchCustomEvent(events::UPDATE_FREE_SPIN_COUNT, this);
 }
 
 void GameModeManager::endRound() {

@@ -20,6 +20,25 @@ public:
     void configGameModeData(GameMode mode);
     UpdatedTransitions updateGameMode(const std::vector<TriggerTransition>& newTransitions);
 
+    // What the modes are between two updates: the free spins left, the transitions waiting
+    // and the stack above the base entry (its last element started the current mode).
+    struct RoundModes {
+        int freeSpinsLeft = 0;
+        std::deque<TriggerTransition> pending;
+        std::deque<TriggerTransition> stack;  // without the base entry
+        GameMode currentMode() const {
+            return stack.empty() ? GameMode::Default : stack.back().targetMode;
+        }
+    };
+    RoundModes getRoundModes() const;
+    // What updateGameMode(newTransitions) would leave, and what it would start and end,
+    // without changing anything or raising events.
+    RoundModes peekUpdate(const std::vector<TriggerTransition>& newTransitions,
+                          UpdatedTransitions* transitions = nullptr) const;
+    // Puts back modes read from the player's store (their transitions point into the current
+    // level's definition) and announces the mode and the free spins left.
+    void restoreRoundModes(const RoundModes& modes);
+
     GameMode getCurrentGameMode() const { return m_transitionStack.back().targetMode; }
     TriggerTransition getCurrentTriggerTransition() const { return m_transitionStack.back(); }
     std::string getBonusGameName() const;
@@ -44,6 +63,11 @@ public:
     static TriggerTransition baseTransition();
 
 private:
+    static UpdatedTransitions applyUpdate(int& freeSpinsLeft,
+                                          std::deque<TriggerTransition>& pending,
+                                          std::deque<TriggerTransition>& stack,
+                                          const std::vector<TriggerTransition>& newTransitions);
+
     engine::EventDispatcher& m_eventDispatcher;
     int m_freeSpinsLeft = 0;
     const LevelData* m_levelData = nullptr;

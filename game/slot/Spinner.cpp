@@ -67,7 +67,12 @@ void Spinner::onGameModeChanged(GameMode mode) {
     m_tensionDetector.setWinlines(winlines);
     m_tensionDetector.setTriggers(triggers);
     m_tileGenerator.setCurrentTiles(tiles, compiled);
-    m_stickyTileProcessor.reset(rows, tiles);
+    if (m_stickyTilesToRestore) {
+        m_stickyTileProcessor.restore(rows, *m_stickyTilesToRestore);
+        m_stickyTilesToRestore.reset();
+    } else {
+        m_stickyTileProcessor.reset(rows, tiles);
+    }
     m_outcomeStorage.setCurrentGameMode(mode);
 }
 

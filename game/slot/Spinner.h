@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/events/EventDispatcher.h"
 #include "game/slot/GameModeManager.h"
@@ -23,6 +25,12 @@ public:
 
     void spin();
     void setTeaserStripMultiplier(double multiplier);
+    // The next mode change takes these sticky tiles (read back from the player's store)
+    // instead of placing the mode's start tiles; a round continued later draws nothing more
+    // than the uninterrupted round would have.
+    void restoreStickyTilesOnNextModeChange(std::vector<StickySlotTile> tiles) {
+        m_stickyTilesToRestore = std::move(tiles);
+    }
     std::string logOutput() const;
 
     SimulationGrid& getSimulationGrid() { return m_simulationGrid; }
@@ -50,4 +58,5 @@ private:
     SlotGrid m_slotGrid;
     SimulationGrid m_simulationGrid;
     engine::ListenerId m_modeListener = 0;
+    std::optional<std::vector<StickySlotTile>> m_stickyTilesToRestore;
 };

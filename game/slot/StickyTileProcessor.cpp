@@ -29,6 +29,15 @@ void StickyTileProcessor::reset(const std::vector<int>* rowCounts,
     }
 }
 
+void StickyTileProcessor::restore(const std::vector<int>* rowCounts,
+                                  const std::vector<StickySlotTile>& tiles) {
+    m_rowCounts = rowCounts;
+    m_stickyTiles.clear();
+    for (const StickySlotTile& tile : tiles) {
+        m_stickyTiles.push_back(std::make_shared<StickySlotTile>(tile));
+    }
+}
+
 int StickyTileProcessor::rowsOnReel(int reel) const {
     if (m_rowCounts == nullptr || reel < 0 || reel >= static_cast<int>(m_rowCounts->size())) {
         return 0;

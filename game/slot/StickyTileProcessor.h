@@ -28,6 +28,9 @@ class StickyTileProcessor {
 public:
     void reset(const std::vector<int>* rowCounts, const std::vector<SlotTile>* tiles);
     void setStickyTilesWithStartParameter(const std::vector<SlotTile>& tiles);
+    // Replaces the list with tiles read back from the player's store (no start tiles are
+    // placed, nothing is drawn); each entry's tile points into the current mode's tiles.
+    void restore(const std::vector<int>* rowCounts, const std::vector<StickySlotTile>& tiles);
     void applyExistingStickies(SlotGrid& grid);
     void updateExistingStickyTiles();
     void replaceGridTilesWithStickies(SlotGrid& grid) const;

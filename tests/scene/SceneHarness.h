@@ -74,6 +74,9 @@ public:
               PlayerProgressManager::ARRAYS_KEY}) {
             store.deleteValueForKey(key);
         }
+        for (int level = 0; level < 8; ++level) {
+            store.deleteValueForKey(PlayerProgressManager::roundStateKey(level));
+        }
         store.flush();
     }
 

@@ -1,6 +1,7 @@
 #include "tools/contentgen/UiArt.h"
 
 #include "tools/contentgen/TileArt.h"
+#include "tools/contentgen/WheelArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,6 +255,18 @@ void reelFrame(Painter& p, double w, double h) {
             cairo_new_path(cr);
         }
     }
+}
+
+void dayRibbon(Painter& p, double w, double h, const Rgb& colour) {
+    p.polygon({{w * 0.06, h * 0.1},
+               {w * 0.94, h * 0.1},
+               {w * 0.99, h * 0.5},
+               {w * 0.94, h * 0.9},
+               {w * 0.06, h * 0.9},
+               {w * 0.01, h * 0.5}});
+    p.fillVertical(h * 0.1, h * 0.9, {{0, lighter(colour, 0.4)}, {1, darker(colour, 0.35)}});
+    p.stroke(GOLD, h * 0.08);
+    cairo_new_path(p.cr());
 }
 
 void banner(Painter& p, double w, double h, const std::string& text, const Rgb& top,
@@ -614,6 +627,8 @@ std::vector<UiPicture> uiPictures() {
     add("glow_rays.png", 512, 512, [](Painter& p, double w, double h) {
         p.rays(w / 2, h / 2, w / 2, 20, {1, 0.9, 0.4, 0.9});
     });
+    add("bonus_wheel.png", 800, 800, drawBonusWheel);
+    add("wheel_pointer.png", 100, 140, drawWheelPointer);
     add("sparkle.png", 64, 64, [](Painter& p, double w, double h) {
         p.sparkle(w / 2, h / 2, w * 0.48, {1, 1, 0.8, 1});
     });
@@ -644,9 +659,12 @@ std::vector<UiPicture> uiPictures() {
     add("special_offer.png", 360, 140, [](Painter& p, double w, double h) {
         button(p, w, h, hex(0xff2f6a), ButtonState::Normal, "SPECIAL OFFER");
     });
-    add("daily_bonus_golden_title.png", 800, 160, [](Painter& p, double w, double h) {
-        banner(p, w, h, "DAILY BONUS", hex(0xfff6a0), hex(0xffa800));
-    });
+    // The day boxes' title ribbons (the day is a label over them): plain, and gold once the
+    // day is collected.
+    add("daily_bonus_day_title.png", 800, 160,
+        [](Painter& p, double w, double h) { dayRibbon(p, w, h, hex(0x6a2fd0)); });
+    add("daily_bonus_golden_title.png", 800, 160,
+        [](Painter& p, double w, double h) { dayRibbon(p, w, h, hex(0xf0a800)); });
     add("daily_bonus_info_block_gold.png", 300, 220,
         [](Painter& p, double w, double h) { panel(p, w, h, hex(0xb07a10)); });
     add("level_button.png", 480, 320,

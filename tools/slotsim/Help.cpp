@@ -13,8 +13,10 @@ const char* const kHelpText =
 
 Usage:
   slotsim validate DIR...
-      Checks each level folder's LevelConfig.json and prints every problem with its
-      JSON path, for example:
+      Checks each level folder's LevelConfig.json, its bonus prize files, its
+      LevelAssetsConfig.json and its grid layout GridLayer.json (the "slotgrid" reel
+      area with a "reelRectN" and its "reel_bg" for every reel), and prints every
+      problem with its file and JSON path, for example:
         level1/LevelConfig.json: Tiles[3].Algorithm: unknown algorithm "LeftToRigth" ...
       Warnings (unknown extra flags, trigger priorities that are not consecutive) do not
       refuse a level. Exit status: 0 when every level is sound, 1 when any has an error.

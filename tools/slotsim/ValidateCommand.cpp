@@ -8,6 +8,7 @@
 #include "game/reels/WinAnimationsManager.h"
 #include "game/slot/LevelManager.h"
 #include "game/slot/LevelParser.h"
+#include "tools/slotsim/GridLayoutCheck.h"
 #include "tools/slotsim/LevelFolder.h"
 #include "tools/slotsim/RoundLengthCheck.h"
 
@@ -81,6 +82,7 @@ int runValidate(const std::vector<std::string>& args, std::ostream& out, std::os
         int bonusErrors = 0;
         if (loaded) {
             bonusErrors += checkLevelAssets(dir, levels, out);
+            bonusErrors += checkGridLayout(dir, levels.getLevelData(0), out);
             BonusGamesManager bonusGames;
             std::vector<std::string> bonusProblems;
             bonusGames.loadForLevel(levels.getLevelData(0), dir + "/", 0, bonusProblems);
@@ -92,7 +94,7 @@ int runValidate(const std::vector<std::string>& args, std::ostream& out, std::os
         if (loaded && bonusErrors > 0) {
             ++brokenLevels;
             out << path << ": " << bonusErrors << " error" << (bonusErrors == 1 ? "" : "s")
-                << " in its bonus prize or asset files, level refused\n";
+                << " in its bonus prize, asset or grid layout files, level refused\n";
         } else if (loaded) {
             out << path << ": ok\n";
         } else {

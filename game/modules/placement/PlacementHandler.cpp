@@ -172,7 +172,8 @@ bool PlacementHandler::canRunPlacement(const std::string& name, const std::strin
         return false;
     }
     std::uniform_int_distribution<int> percent(0, 99);
-    return percent(m_random) >= found->second->getProbability();
+    // The probability is the chance in percent that an offer is made: 0 never, 100 always.
+    return percent(m_random) < found->second->getProbability();
 }
 
 // `name` is a copy: a task may finish the placement (and clear the stored name) before it

@@ -18,6 +18,16 @@ using module_screens::findWidget;
 namespace {
 constexpr const char* GOLD_BOX = "daily_bonus_info_block_gold.png";
 constexpr const char* GOLD_TITLE = "daily_bonus_golden_title.png";
+
+// A collected day's box turns gold at the size the layout gives it: its title, coins and
+// amount stay where they are.
+void goldBox(engine::Button* box) {
+    if (box) {
+        const engine::Size size = box->getContentSize();
+        box->loadTextureNormal(GOLD_BOX);
+        box->setContentSize(size);
+    }
+}
 constexpr const char* COINS_PICTURE = "daily_bonus_coins.png";
 constexpr const char* GEMS_PICTURE = "daily_bonus_gems.png";
 constexpr int DAY_COUNT = 7;
@@ -121,9 +131,7 @@ void ConsecutiveDayBonusDialog::setDayIndex(int dayIndex) {
     m_dayIndex = dayIndex < 0 || dayIndex >= DAY_COUNT ? 0 : dayIndex;
     const int k = m_dayIndex;
     for (int i = 0; i < k; ++i) {
-        if (m_boxes[i]) {
-            m_boxes[i]->loadTextureNormal(GOLD_BOX);
-        }
+        goldBox(m_boxes[i]);
     }
     const auto goldTitle = [this](int i) {
         const std::string name = "daily_day_" + std::to_string(i);
@@ -194,7 +202,7 @@ void ConsecutiveDayBonusDialog::collect() {
         }
     }
     if (m_boxes[m_dayIndex]) {
-        m_boxes[m_dayIndex]->loadTextureNormal(GOLD_BOX);
+        goldBox(m_boxes[m_dayIndex]);
     }
     dispatchCoinFlight(*m_collectButton, COIN_IMAGE);
     // A multiplier day without its layer pays its plain total here.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,6 +47,7 @@ struct StoredState {
     double xp = 0;
     int stars = 0;
     int spins = 0;
+    std::string round;  // level0's stored round, empty for the base game
 };
 
 StoredState readState(const fs::path& folder) {
@@ -72,11 +74,17 @@ StoredState readState(const fs::path& folder) {
     state.xp = std::stod(number("player_xp_key"));
     state.stars = std::stoi(number("player_stars_key"));
     state.spins = std::stoi(number("player_total_spins"));
+    const auto round = document.FindMember("player_round_level0");
+    state.round =
+        round != document.MemberEnd() && round->value.IsString() ? round->value.GetString() : "";
     return state;
 }
 
 // Starts the program headless in `folder` and kills it after `delay`.
-void runAndKill(const fs::path& folder, std::chrono::milliseconds delay) {
+void runAndKill(const fs::path& folder, std::chrono::milliseconds delay,
+                std::vector<std::string> args = {SLOTS_PROGRAM, "--headless", "--level", "level0",
+                                                 "--autoplay", std::to_string(SPINS), "--seed",
+                                                 std::to_string(SEED)}) {
     const std::string writable = "SLOTS_WRITABLE_PATH=" + folder.string();
     std::vector<std::string> environment = {writable, "SLOTS_AUDIO=silent"};
     for (char** entry = environ; *entry; ++entry) {
@@ -90,9 +98,6 @@ void runAndKill(const fs::path& folder, std::chrono::milliseconds delay) {
         envp.push_back(text.data());
     }
     envp.push_back(nullptr);
-    std::vector<std::string> args = {SLOTS_PROGRAM, "--headless",        "--level",
-                                     "level0",      "--autoplay",        std::to_string(SPINS),
-                                     "--seed",      std::to_string(SEED)};
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());
@@ -192,6 +197,136 @@ TEST(KillTest, TheStoredStateIsAlwaysAfterAWholeNumberOfSpins) {
     for (const auto& problem : problems) {
         ADD_FAILURE() << problem;
     }
+}
+
+// A seed whose third paid spin of level0 starts a round of 10 free spins (spins 3 to 12 of the
+// machine): kills land before, in and after the round.
+constexpr unsigned ROUND_SEED = 11;
+constexpr int ROUND_PAID_SPINS = 8;
+
+struct StoredAfterSpin {
+    long long credits = 0;
+    std::string round;  // "" for the base game
+};
+
+// The program's "stored after spin T" lines: what each spin's start wrote, spin 1 first.
+std::vector<StoredAfterSpin> storedAfterEachSpin(const std::string& out) {
+    static const std::regex line(R"(^stored after spin (\d+): credits (-?\d+) round (.*)$)");
+    std::vector<StoredAfterSpin> stored;
+    std::istringstream stream(out);
+    std::string text;
+    while (std::getline(stream, text)) {
+        std::smatch match;
+        if (std::regex_match(text, match, line)) {
+            EXPECT_EQ(std::stoul(match[1]), stored.size() + 1);
+            stored.push_back({std::stoll(match[2]), match[3] == "-" ? "" : match[3].str()});
+        }
+    }
+    return stored;
+}
+
+TEST(KillTest, KillsDuringFreeSpinsLeaveTheCreditsAndTheRoundOfAWholeNumberOfSpins) {
+    const std::vector<std::string> args = {"--headless",
+                                           "--level",
+                                           "level0",
+                                           "--autoplay",
+                                           std::to_string(ROUND_PAID_SPINS),
+                                           "--seed",
+                                           std::to_string(ROUND_SEED)};
+    const std::string referenceFolder = freshFolder("kill-round-reference");
+    const auto started = std::chrono::steady_clock::now();
+    const ProgramRun reference = runSlots(referenceFolder, args);
+    const auto length = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    ASSERT_NE(reference.out.find("free spins 10 bonus games 0"), std::string::npos)
+        << "the seed must play one round of free spins:\n"
+        << reference.out;
+    // After k spins of the machine (free spins count), k from 0.
+    std::vector<StoredAfterSpin> after = {{summaryStartCredits(reference.out), ""}};
+    for (const StoredAfterSpin& stored : storedAfterEachSpin(reference.out)) {
+        after.push_back(stored);
+    }
+    const int spins = static_cast<int>(after.size()) - 1;
+    ASSERT_EQ(spins, ROUND_PAID_SPINS + 10);
+    int roundSpins = 0;
+    for (const StoredAfterSpin& stored : after) {
+        roundSpins += stored.round.find("\"mode\":\"FreeSpin\"") != std::string::npos ? 1 : 0;
+    }
+    ASSERT_EQ(roundSpins, 10) << "each free spin but the last leaves the round stored, and so "
+                                 "does the spin that started it";
+    const StoredState last = readState(referenceFolder);
+    ASSERT_EQ(last.spins, spins);
+    ASSERT_EQ(last.stars, 0) << "a level-up would change what a spin adds to the experience";
+    ASSERT_EQ(last.round, "") << "the round is over at the end of the run";
+    const double xpPerSpin = last.xp / spins;
+    fs::remove_all(referenceFolder);
+
+    std::vector<std::string> argv = {SLOTS_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path root = freshFolder("kills-round");
+    std::atomic<int> next{0};
+    std::atomic<int> inRound{0};
+    std::mutex failures;
+    std::vector<std::string> problems;
+    const auto worker = [&](unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<long> delay(10, static_cast<long>(length.count()) + 100);
+        for (int kill = next++; kill < KILLS; kill = next++) {
+            const fs::path folder = root / std::to_string(kill);
+            fs::create_directories(folder);
+            const long killedAfter = delay(random);
+            runAndKill(folder, std::chrono::milliseconds(killedAfter), argv);
+            const StoredState state = readState(folder);
+            std::string problem;
+            if (state.exists) {
+                const int k = state.spins;
+                const auto matches = [&](int spinsDone) {
+                    return spinsDone <= spins && state.credits == after[spinsDone].credits &&
+                           state.round == after[spinsDone].round &&
+                           state.xp == xpPerSpin * spinsDone;
+                };
+                // The write at a spin's start holds its charge, win, experience and the round
+                // it leaves; the spin count follows when its reels stop.
+                if (!matches(k) && !matches(k + 1)) {
+                    problem = "killed after " + std::to_string(killedAfter) + " ms: credits " +
+                              std::to_string(state.credits) + ", round '" + state.round +
+                              "' after " + std::to_string(k) + " spins";
+                }
+                if (!state.round.empty()) {
+                    ++inRound;
+                    // Started again in the level, the game takes the round up exactly there.
+                    const ProgramRun again = runSlots(
+                        folder.string(), {"--headless", "--level", "level0", "--max-frames", "2"});
+                    if (again.err.find("level 0 continues its round: " + state.round) ==
+                            std::string::npos ||
+                        again.err.find("level0 ready, credits " + std::to_string(state.credits)) ==
+                            std::string::npos) {
+                        problem += " restart did not continue the round " + state.round +
+                                   " with credits " + std::to_string(state.credits) + ": " +
+                                   again.err;
+                    }
+                }
+            }
+            if (!problem.empty()) {
+                std::lock_guard<std::mutex> lock(failures);
+                problems.push_back(problem);
+            }
+            fs::remove_all(folder);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < 4; ++i) {
+        workers.emplace_back(worker, 2000 + i);
+    }
+    for (auto& thread : workers) {
+        thread.join();
+    }
+    fs::remove_all(root);
+    for (const auto& problem : problems) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_GT(inRound.load(), 0) << "no kill landed inside the round of free spins";
 }
 
 }  // namespace

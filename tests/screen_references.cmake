@@ -1,0 +1,18 @@
+# Reference screenshots of the screens outside the machine, each shown to notice one missing
+# element, on the offscreen renderer with taps and keys sent the way the platform sends them.
+slots_add_test(screen_references_modules_tests references/modules game_modules_ui game_shell
+               engine_render engine_platform)
+if(TARGET screen_references_modules_tests)
+    target_compile_definitions(screen_references_modules_tests PRIVATE
+                               SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
+    add_dependencies(screen_references_modules_tests generated_content)
+endif()
+slots_add_test(screen_references_menu_tests references/menu game_menu_popups game_paytable
+               game_bonus_screens game_celebrations game_text_utils game_shell engine_render
+               engine_platform game_slot game_level_assets game_win_animations game_bonus
+               game_economy)
+if(TARGET screen_references_menu_tests)
+    target_compile_definitions(screen_references_menu_tests PRIVATE
+                               SLOTS_CONTENT_DIR="${SLOTS_CONTENT_DIR}")
+    add_dependencies(screen_references_menu_tests generated_content)
+endif()
