@@ -13,7 +13,7 @@
 
 namespace {
 
-const screen_layout::LayoutFile WIDGETS{ExcitingPopup::LAYOUT_FILE, screen_layout::logToPopups};
+const screen_layout::WidgetFinder WIDGETS{ExcitingPopup::LAYOUT_FILE, screen_layout::logToPopups};
 
 engine::Text* buttonLabel(engine::Button* button) {
     return button ? WIDGETS.find<engine::Text>(button, "btnText") : nullptr;

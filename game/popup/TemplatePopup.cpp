@@ -12,7 +12,7 @@ namespace {
 using screen_layout::setAndFit;
 using screen_layout::setText;
 
-screen_layout::LayoutFile widgetsOf(const char* file) {
+screen_layout::WidgetFinder widgetsOf(const char* file) {
     return {file, screen_layout::logToPopups};
 }
 
@@ -125,7 +125,7 @@ bool BonusStartPopup::init(const std::string& title, const std::string& descript
     if (!container) {
         return false;
     }
-    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
+    const screen_layout::WidgetFinder widgets = widgetsOf(LAYOUT_FILE);
     setAndFit(widgets.find<engine::Text>(container, "DescriptionText"), description);
     return playOnceAndClose(LAYOUT_FILE);
 }
@@ -138,7 +138,7 @@ bool FreeSpinStartPopup::init(const std::string& title, const std::string& descr
     if (!container) {
         return false;
     }
-    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
+    const screen_layout::WidgetFinder widgets = widgetsOf(LAYOUT_FILE);
     setAndFit(widgets.find<engine::Text>(container, "DescriptionText1"),
               LocalizationHandler::getLocalizedValue(TEXT1_KEY));
     engine::Text* amount = widgets.find<engine::Text>(container, "DescriptionText2");
@@ -162,7 +162,7 @@ bool GameModeEndPopup::init(const std::string& title, const std::string& credits
     if (!dialog) {
         return false;
     }
-    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
+    const screen_layout::WidgetFinder widgets = widgetsOf(LAYOUT_FILE);
     setAndFit(widgets.find<engine::Text>(dialog, "CreditsText"), credits);
     setText(widgets.find<engine::Text>(dialog, "GemsText"), gems);
     return playOnceAndClose(LAYOUT_FILE);
