@@ -33,7 +33,7 @@ const char* const PAGE_KEYS[] = {"paytable_header_text_pageNo1", "paytable_heade
 
 template <class T>
 T* findWidget(engine::Node* parent, const char* name, const char* file) {
-    return screen_layout::LayoutFile{file, screen_layout::logToPayTable}.find<T>(parent, name);
+    return screen_layout::WidgetFinder{file, screen_layout::logToPayTable}.find<T>(parent, name);
 }
 
 using screen_layout::onTap;
