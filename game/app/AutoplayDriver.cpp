@@ -177,6 +177,7 @@ void AutoplayDriver::onSpin(const GameScene::SpinReport& report) {
 void AutoplayDriver::onBonusPayout(long long credits) {
     m_lastProgressFrame = m_frame;
     ++m_bonusGames;
+    m_bonusPayouts.push_back(credits);
     if (m_open) {
         m_open->win += credits;
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
@@ -49,6 +50,8 @@ public:
     unsigned getBonusGames() const { return m_bonusGames; }
     long long getTotalWin() const { return m_totalWin; }
     long long getTotalBet() const { return m_totalBet; }
+    // What the bonus games paid, each payout as the scene reported it.
+    const std::vector<long long>& getBonusPayouts() const { return m_bonusPayouts; }
 
     // Frames without any progress after which the run is given up (a presentation that never
     // ends): 10 minutes of play.
@@ -89,6 +92,7 @@ private:
     unsigned m_spinsStarted = 0;
     unsigned m_freeSpins = 0;
     unsigned m_bonusGames = 0;
+    std::vector<long long> m_bonusPayouts;
     long long m_totalWin = 0;
     long long m_totalBet = 0;
     long long m_startCredits = 0;

@@ -1,0 +1,157 @@
+#pragma once
+
+// One launch of the whole game in this process, headless, over the packaged content with one
+// test economy (data/GameSettings.json of this test's data folder), stepped by hand at 1/60 s;
+// touches and keys go through the director's input entry, as the window's would. The
+// process-wide key/value store lives in SLOTS_WRITABLE_PATH, so each launch is a process of
+// its own: a quit and a restart are two processes over the same folder.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/platform/PlatformView.h"
+#include "engine/scene/Director.h"
+#include "game/app/ContentLocator.h"
+#include "game/app/GameLoop.h"
+#include "game/app/MainMenuLayer.h"
+#include "game/app/MainMenuScene.h"
+#include "game/app/SlotsApplication.h"
+#include "game/app/ViewManager.h"
+#include "game/levels/LevelButton.h"
+
+namespace journey {
+
+namespace fs = std::filesystem;
+
+constexpr float FRAME = 1.0f / 60.0f;
+
+// The packaged content seen through links, with the test's economy in place of the packaged
+// one; the service modules' files beside it as in the source tree.
+inline fs::path makeContentWithTestEconomy(const fs::path& folder) {
+    const fs::path source(SLOTS_SOURCE_DIR);
+    const fs::path content = folder / "content";
+    fs::create_directories(content / "data");
+    for (const auto& entry : fs::directory_iterator(source / "content")) {
+        if (entry.path().filename() != "data") {
+            fs::create_symlink(entry.path(), content / entry.path().filename());
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(source / "content" / "data")) {
+        if (entry.path().filename() != "GameSettings.json") {
+            fs::create_symlink(entry.path(), content / "data" / entry.path().filename());
+        }
+    }
+    fs::copy_file(fs::path(SLOTS_TEST_DATA_DIR) / "GameSettings.json",
+                  content / "data" / "GameSettings.json");
+    fs::create_symlink(source / "game", folder / "game");
+    return content;
+}
+
+class Launch {
+public:
+    Launch(const fs::path& content, std::uint32_t seed) {
+        SlotsOptions options;
+        options.headless = true;
+        options.seed = seed;
+        ContentRoots roots;
+        roots.packaged = content.string() + "/";
+        roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
+        app = std::make_unique<SlotsApplication>(options, roots, out, err);
+        started = app->start(startError);
+    }
+
+    engine::Director& director() { return app->getDirector(); }
+
+    // Steps frames, calling `each` after every one, until `done` answers true; false when it
+    // never does within `seconds` of play.
+    bool runUntil(const std::function<bool()>& done, float seconds,
+                  const std::function<void()>& each = nullptr) {
+        for (float t = 0.0f; t < seconds; t += FRAME) {
+            if (done()) {
+                return true;
+            }
+            director().step(FRAME);
+            if (each) {
+                each();
+            }
+        }
+        return done();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            director().step(FRAME);
+        }
+    }
+    void backKey() {
+        director().handleKeyPressed(engine::KeyCode::Back);
+        director().handleKeyReleased(engine::KeyCode::Back);
+    }
+    bool menuShowing() {
+        return app->getMainMenu() != nullptr && director().getRunningScene() == app->getMainMenu();
+    }
+    bool levelShowing() {
+        return app->getGameScene() != nullptr &&
+               director().getRunningScene() == app->getGameScene();
+    }
+    LevelButton* levelButton(int level) {
+        MainMenuScene* menu = app->getMainMenu();
+        if (menu == nullptr || menu->getMainMenuLayer() == nullptr) {
+            return nullptr;
+        }
+        for (LevelButton* button : menu->getMainMenuLayer()->getLevelButtons()) {
+            if (button != nullptr && button->getLevelIndex() == level) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+    engine::Node* popupLayer() { return ViewManager::getPopupLayer(); }
+
+    // A picture of the screen when SLOTS_SCREENSHOT_DIR names a folder.
+    void screenshot(const std::string& name) {
+        const char* dir = std::getenv("SLOTS_SCREENSHOT_DIR");
+        if (dir == nullptr || *dir == '\0') {
+            return;
+        }
+        fs::create_directories(dir);
+        app->getView().renderFrame(director());
+        app->getView().saveScreenshot(std::string(dir) + "/" + name);
+    }
+
+    std::ostringstream out;
+    std::ostringstream err;
+    std::unique_ptr<SlotsApplication> app;
+    bool started = false;
+    std::string startError;
+};
+
+// The figures a player would notice changed, written and read as "key value" lines.
+using Figures = std::map<std::string, std::string>;
+
+inline void writeFigures(const fs::path& file, const Figures& figures) {
+    std::ofstream stream(file);
+    for (const auto& [key, value] : figures) {
+        stream << key << " " << value << "\n";
+    }
+}
+
+inline Figures readFigures(const fs::path& file) {
+    Figures figures;
+    std::ifstream stream(file);
+    std::string key;
+    std::string value;
+    while (stream >> key && std::getline(stream >> std::ws, value)) {
+        figures[key] = value;
+    }
+    return figures;
+}
+
+}  // namespace journey
