@@ -505,9 +505,10 @@ void MainMenuLayer::onKeyReleased(engine::KeyCode keyCode, engine::EventKeyboard
         return;
     }
     playClick();
-    if (m_backKeyCount == 0) {
-        getEventDispatcher().dispatchCustomEvent(events::BACKBUTTON_PRESSED_EVENT);
-        ++m_backKeyCount;
-        event.stopPropagation();
-    }
+    // Every press is posted: the composition root ignores one while a placement runs or once
+    // the exit is under way, so a press ignored during an ad does not leave the menu unable
+    // to end the game.
+    getEventDispatcher().dispatchCustomEvent(events::BACKBUTTON_PRESSED_EVENT);
+    ++m_backKeyCount;
+    event.stopPropagation();
 }

@@ -33,6 +33,16 @@ bool SessionDriver::afterFrame() {
     }
     switch (m_step) {
         case Step::WaitMenu:
+            if (m_hooks.menuShown() && m_hooks.popupShown && m_hooks.popupShown()) {
+                // Each popup is seen settled, then closed.
+                if (inStep % SETTLE_FRAMES == SETTLE_FRAMES - 1) {
+                    m_out << "session: popup on the main menu closed with the back key"
+                          << std::endl;
+                    m_director.handleKeyPressed(engine::KeyCode::Back);
+                    m_director.handleKeyReleased(engine::KeyCode::Back);
+                }
+                return true;
+            }
             if (m_hooks.menuShown() && inStep >= SETTLE_FRAMES) {
                 advance(Step::WaitLevel, "main menu shown", "1-main-menu.png");
                 if (!m_hooks.openFirstLevel()) {

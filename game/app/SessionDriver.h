@@ -11,7 +11,8 @@ class Director;
 class AutoplayDriver;
 
 // A whole visit of the game played the way a player would, for people without a display and
-// for tests: it waits for the main menu, taps the first machine on it, lets the autoplay play
+// for tests: it waits for the main menu, closes the popups shown over it, taps the first
+// machine on it, lets the autoplay play
 // its spins, presses the back key to return to the main menu, and ends. Each step is printed
 // as it happens, and pictured when a screenshot callback is given.
 class SessionDriver {
@@ -22,6 +23,9 @@ public:
         // True while the main menu (or the in-level scene) is the running scene.
         std::function<bool()> menuShown;
         std::function<bool()> levelShown;
+        // True while a queued popup (the daily bonus, a placement, ...) covers the menu; the
+        // visit closes each with the back key, as a player would. May be empty.
+        std::function<bool()> popupShown;
         // Taps the first playable machine's button; false when there is none.
         std::function<bool()> openFirstLevel;
         // Saves a picture of the screen under this name; may be empty.

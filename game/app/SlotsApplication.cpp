@@ -23,7 +23,9 @@
 #include "game/app/GameServices.h"
 #include "game/app/MainMenuLayer.h"
 #include "game/app/MainMenuScene.h"
+#include "game/app/ModuleHandlers.h"
 #include "game/app/ResolutionSelector.h"
+#include "game/app/ServiceModules.h"
 #include "game/app/SessionDriver.h"
 #include "game/app/ViewManager.h"
 #include "game/bonus/BonusGamePickAnObjectSimulator.h"
@@ -39,12 +41,10 @@
 #include "game/levels/LevelAssetsManager.h"
 #include "game/levels/LevelButton.h"
 #include "game/levels/LevelConfigHandler.h"
-#include "game/modulecommon/CommonModule.h"
-#include "game/modulecommon/ConfigurationStorageHandler.h"
-#include "game/modulecommon/LocalNotificationHandler.h"
-#include "game/modulecommon/LocalizationHandler.h"
+#include "game/modulecommon/LeaderboardManager.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/popup/GameMenuPopup.h"
+#include "game/popup/PopUpQue.h"
 #include "game/reels/GridAnimationManager.h"
 #include "game/reels/GridLayer.h"
 #include "game/reels/SlotGridStructure.h"
@@ -79,9 +79,15 @@ SlotsApplication::SlotsApplication(SlotsOptions options, ContentRoots roots, std
 SlotsApplication::~SlotsApplication() {
     saveState();
     m_lifecycle.reset();
+    m_moduleHandlers.reset();
+    if (m_popups) {
+        m_popups->clearAllTasks();
+    }
     releaseScenes();
     // The managers go in the reverse order of their making, the director after them.
     m_autoplay.reset();
+    m_popups.reset();
+    m_leaderboard.reset();
     m_soundEngine.reset();
     m_spinner.reset();
     m_outcomeStorage.reset();
@@ -96,6 +102,7 @@ SlotsApplication::~SlotsApplication() {
     m_settings.reset();
     ViewManager::setBeforeSceneChange(nullptr);
     stopGameServices();
+    m_platform.reset();
     m_view.reset();
     m_director.reset();
 }
@@ -147,17 +154,25 @@ void SlotsApplication::setUpContentPaths() {
 }
 
 void SlotsApplication::startServices() {
-    ConfigurationStorageHandler::getInstance()->initialize();
-    LocalizationHandler::setDefaultLanguage("en");
-    LocalizationHandler::loadCurrentLanguageFile("data/", "GameText");
-    CommonModule::initialize();
-    // The reminders go to the host when the game leaves the screen and are cancelled on return.
-    LocalNotificationHandler::initialize(&m_director->getEventDispatcher());
-    // The packaged level catalogue (or the one stored from the backend); this build asks the
-    // backend for nothing.
-    LevelConfigHandler::initializeLevelConfigKeys(ResolutionSelector::getResultionString());
-    LevelConfigHandler::loadLevelConfig();
-    SoundsHandler::initialize();
+    // The build settings: the file named on the command line, else the writable folder's.
+    const std::filesystem::path writable = engine::FileUtils::getInstance().getWritablePath();
+    const std::filesystem::path settings = m_options.settingsFile.empty()
+                                               ? writable / "Settings.plist"
+                                               : std::filesystem::path(m_options.settingsFile);
+    m_platform = std::make_unique<ServicePlatform>(
+        *m_director, writable, settings,
+        [this](const std::string& line) { m_err << "slots: host: " << line << "\n"; });
+    startServiceModules(*m_director, *m_platform, ResolutionSelector::getResultionString(),
+                        *m_playerProgress);
+    installModuleScreens();
+}
+
+void SlotsApplication::clearPopupsBeforeSceneSwitch() {
+    if (m_moduleHandlers) {
+        m_moduleHandlers->beforeSceneSwitch();
+    } else if (m_popups) {
+        m_popups->clearAllTasks();
+    }
 }
 
 bool SlotsApplication::start(std::string& error) {
@@ -192,9 +207,6 @@ bool SlotsApplication::start(std::string& error) {
         ::srand48(static_cast<long>(*m_options.seed ^ kPresentationSeedSalt));
     }
 
-    startServices();
-    ViewManager::setBeforeSceneChange([] { SoundsHandler::getInstance().stopAllSfxs(false); });
-
     engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
     m_settings = std::make_unique<GameSettingsManager>("data/GameSettings.json");
     if (!m_settings->getReport().ok()) {
@@ -220,6 +232,12 @@ bool SlotsApplication::start(std::string& error) {
     m_soundEngine = std::make_unique<SoundEngine>(
         *m_levelAssets, *m_playerProgress, SoundsHandler::getInstance(), m_director->getScheduler(),
         m_director->getEventDispatcher());
+    m_leaderboard =
+        std::make_unique<LeaderboardManager>(*m_playerProgress, m_director->getEventDispatcher());
+    m_popups = std::make_unique<PopUpQue>();
+
+    startServices();
+    ViewManager::setBeforeSceneChange([] { SoundsHandler::getInstance().stopAllSfxs(false); });
 
     m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });
     m_bundles->configureLevels();
@@ -227,6 +245,9 @@ bool SlotsApplication::start(std::string& error) {
     m_lifecycle = std::make_unique<AppLifecycle>(
         *m_director, [this] { saveState(); }, &m_err);
     m_outcomeStorage->reset();
+    // The launch is the first session of the leaderboard.
+    m_leaderboard->onEnterForeground();
+    m_moduleHandlers->requestGameLoadStartTime();
 
     if (m_options.betIndex) {
         m_playerProgress->setPlayerCurrentBetIndex(*m_options.betIndex);
@@ -243,6 +264,11 @@ bool SlotsApplication::start(std::string& error) {
             };
             hooks.levelShown = [this] {
                 return dynamic_cast<GameScene*>(m_director->getRunningScene()) != nullptr;
+            };
+            hooks.popupShown = [this] {
+                // A popup that finished may still be leaving the screen.
+                const engine::Node* layer = ViewManager::getPopupLayer();
+                return m_popups->isShowing() || (layer && !layer->getChildren().empty());
             };
             hooks.openFirstLevel = [this] { return tapFirstPlayableLevel(); };
             hooks.screenshot = [this](const std::string& name) { saveScreenshot(name); };
@@ -265,6 +291,14 @@ bool SlotsApplication::start(std::string& error) {
 
 void SlotsApplication::addObservers() {
     engine::EventDispatcher& events = m_director->getEventDispatcher();
+    ModuleHandlers::Hooks hooks;
+    hooks.isMainMenuShowing = [this] {
+        return m_menu && m_director->getRunningScene() == m_menu.get();
+    };
+    hooks.isFreshLaunch = [this] { return !m_lifecycle || m_lifecycle->isFreshLaunch(); };
+    hooks.endGame = [this] { m_director->end(); };
+    m_moduleHandlers = std::make_unique<ModuleHandlers>(events, *m_popups, *m_playerProgress,
+                                                        *m_leaderboard, std::move(hooks), m_err);
     events.addCustomEventListener(
         events::OPEN_INGAME_SCENE,
         [this](engine::EventCustom&) {
@@ -279,6 +313,7 @@ void SlotsApplication::addObservers() {
     events.addCustomEventListener(
         events::OPEN_MAIN_MENU_SCENE,
         [this](engine::EventCustom&) {
+            m_moduleHandlers->beforeMainMenuScene();
             std::string error;
             if (!startsOnMenu() || !showMainMenu(error)) {
                 if (!error.empty()) {
@@ -300,20 +335,6 @@ void SlotsApplication::addObservers() {
             } else {
                 m_err << "slots: the in-level menu could not be built (GameMenuPopup.csb)\n";
             }
-        },
-        kListenerPriority);
-    // The back key on the main menu ends the game (its state is written as the loop ends).
-    events.addCustomEventListener(
-        events::BACKBUTTON_PRESSED_EVENT,
-        [this](engine::EventCustom&) {
-            m_err << "slots: the back key on the main menu ends the game\n";
-            m_director->end();
-        },
-        kListenerPriority);
-    events.addCustomEventListener(
-        events::OPEN_PURCHASE_MINI_SHOP,
-        [this](engine::EventCustom&) {
-            m_err << "slots: not enough coins for the bet; the coin shop is not in this build\n";
         },
         kListenerPriority);
 }
@@ -376,6 +397,7 @@ bool SlotsApplication::createIngameScene(std::string& error) {
     if (m_autoplay) {
         m_autoplay->attach(*scene);
     }
+    clearPopupsBeforeSceneSwitch();
     ViewManager::showScene(scene);
     if (engine::Node* spinButton = hud->getSpinButton()) {
         // Where a click spins, for scripts that drive the window.
@@ -437,6 +459,7 @@ bool SlotsApplication::showMainMenu(std::string& error) {
         return false;
     }
     m_menu = menu;
+    clearPopupsBeforeSceneSwitch();
     ViewManager::showScene(menu);
     // The in-level scene goes once the menu has replaced it (it may be the one posting).
     m_scene.reset();

@@ -15,6 +15,10 @@ class PlatformView;
 }  // namespace engine
 class AppLifecycle;
 class AutoplayDriver;
+class LeaderboardManager;
+class ModuleHandlers;
+class PopUpQue;
+class ServicePlatform;
 class LevelButton;
 class MainMenuScene;
 class SessionDriver;
@@ -76,10 +80,17 @@ public:
     SessionDriver* getSession() const { return m_session.get(); }
     // Going to the background and back (the view's enterBackground/enterForeground reach it).
     AppLifecycle* getLifecycle() const { return m_lifecycle.get(); }
+    // The popups outside a spin, one at a time; emptied at every scene switch.
+    PopUpQue* getPopUpQue() const { return m_popups.get(); }
+    LeaderboardManager* getLeaderboard() const { return m_leaderboard.get(); }
+    ModuleHandlers* getModuleHandlers() const { return m_moduleHandlers.get(); }
+    // The host application and the HTTP client of the service modules.
+    ServicePlatform* getServicePlatform() const { return m_platform.get(); }
 
 private:
     void setUpContentPaths();
     void startServices();
+    void clearPopupsBeforeSceneSwitch();
     void addObservers();
     void releaseScenes();
     bool startsOnMenu() const;
@@ -95,6 +106,8 @@ private:
     // The director first: every node binds to it and must go before it.
     std::unique_ptr<engine::Director> m_director;
     std::unique_ptr<engine::PlatformView> m_view;
+    // The modules' host and network: made before them, gone after them.
+    std::unique_ptr<ServicePlatform> m_platform;
     std::unique_ptr<GameSettingsManager> m_settings;
     std::unique_ptr<WinAnimationsManager> m_winAnimations;
     std::unique_ptr<GridAnimationManager> m_gridAnimations;
@@ -107,9 +120,13 @@ private:
     std::unique_ptr<GameOutcomeStorage> m_outcomeStorage;
     std::unique_ptr<Spinner> m_spinner;
     std::unique_ptr<SoundEngine> m_soundEngine;
+    std::unique_ptr<LeaderboardManager> m_leaderboard;
+    std::unique_ptr<PopUpQue> m_popups;
     std::unique_ptr<AutoplayDriver> m_autoplay;
     engine::RefPtr<GameScene> m_scene;
     engine::RefPtr<MainMenuScene> m_menu;
     std::unique_ptr<SessionDriver> m_session;
+    // Before the lifecycle: its steps run before the sounds pause or resume.
+    std::unique_ptr<ModuleHandlers> m_moduleHandlers;
     std::unique_ptr<AppLifecycle> m_lifecycle;
 };

@@ -56,7 +56,8 @@ bool parseSlotsOptions(const std::vector<std::string>& arguments, SlotsOptions& 
         const bool takesValue = name == "--level" || name == "--autoplay" || name == "--seed" ||
                                 name == "--bet-index" || name == "--screenshots" ||
                                 name == "--screenshot-every" || name == "--width" ||
-                                name == "--height" || name == "--max-frames";
+                                name == "--height" || name == "--max-frames" ||
+                                name == "--settings";
         if (!takesValue) {
             error = "unknown argument \"" + name + "\"";
             return false;
@@ -107,6 +108,11 @@ bool parseSlotsOptions(const std::vector<std::string>& arguments, SlotsOptions& 
                 return bad("a number of frames from 1");
             }
             options.screenshotEvery = static_cast<unsigned>(*every);
+        } else if (name == "--settings") {
+            if (value.empty()) {
+                return bad("a build settings file");
+            }
+            options.settingsFile = value;
         } else if (name == "--max-frames") {
             auto frames = parseCount(value, 1000000000ULL);
             if (!frames) {
@@ -156,5 +162,8 @@ std::string slotsUsage() {
            "  --bet-index I         play on this rung of the bet ladder\n"
            "  --screenshots DIR     write a PNG of the screen every K frames (default 60)\n"
            "  --max-frames F        end after F frames, as if the window were closed\n"
+           "  --settings FILE       the build settings (backend and analytics addresses and\n"
+           "                        keys); default Settings.plist in the writable folder, and\n"
+           "                        without one the game plays on its packaged configuration\n"
            "The player's state lives in the writable folder; SLOTS_WRITABLE_PATH moves it.\n";
 }

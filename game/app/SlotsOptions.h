@@ -34,6 +34,9 @@ struct SlotsOptions {
     unsigned screenshotEvery = 0;
     int width = 1280;
     int height = 720;
+    // The build settings file of the desktop host (backend address and keys, analytics
+    // collector and keys, ...); empty: "Settings.plist" in the writable folder, when there.
+    std::string settingsFile;
     // Ends the program after this many frames (0: no limit), as if the window were closed.
     unsigned long long maxFrames = 0;
 };

@@ -13,10 +13,11 @@
 #include "game/app/ViewManager.h"
 #include "game/popup/GameMenuPopup.h"
 #include "game/popup/PayTable.h"
+#include "game/popup/PopUpQue.h"
 
 namespace {
 
-TEST(MenuBackKeyTest, TheBackKeyOnTheMainMenuEndsTheGame) {
+TEST(MenuBackKeyTest, TheBackKeyOnTheMainMenuEndsTheGameAfterTheExitPlacement) {
     SlotsOptions options;
     options.headless = true;
     ContentRoots roots;
@@ -32,10 +33,26 @@ TEST(MenuBackKeyTest, TheBackKeyOnTheMainMenuEndsTheGame) {
         director.step(1.0f / 60.0f);
     }
     ASSERT_NE(app->getMainMenu(), nullptr);
+    // The popups of the launch first: the back key closes each of them, not the game.
+    const auto popupShown = [&app] {
+        const engine::Node* layer = ViewManager::getPopupLayer();
+        return app->getPopUpQue()->isShowing() || (layer && !layer->getChildren().empty());
+    };
+    for (int i = 0; i < 1200 && popupShown(); ++i) {
+        if (i % 30 == 29) {
+            director.handleKeyPressed(engine::KeyCode::Back);
+            director.handleKeyReleased(engine::KeyCode::Back);
+        }
+        director.step(1.0f / 60.0f);
+    }
+    ASSERT_FALSE(popupShown());
     EXPECT_FALSE(director.isEndRequested());
     director.handleKeyPressed(engine::KeyCode::Back);
     director.handleKeyReleased(engine::KeyCode::Back);
-    director.step(1.0f / 60.0f);
+    // The exit placement (an interstitial the desktop host plays and closes) comes first.
+    for (int i = 0; i < 600 && !director.isEndRequested(); ++i) {
+        director.step(1.0f / 60.0f);
+    }
     EXPECT_TRUE(director.isEndRequested()) << err.str();
 }
 

@@ -11,14 +11,35 @@
 #include "game/app/MainMenuLayer.h"
 #include "game/app/MainMenuScene.h"
 #include "game/app/SlotsApplication.h"
+#include "game/app/ViewManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/flow/GameScene.h"
 #include "game/hud/HudLayer.h"
 #include "game/levels/LevelButton.h"
+#include "game/popup/PopUpQue.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// What a launch queues on the menu (the daily bonus, a placement, ...) is closed with the back
+// key first, as a player would, popup after popup, until none is left on screen. False when
+// one stays.
+bool closeQueuedPopups(SlotsApplication& app) {
+    engine::Director& director = app.getDirector();
+    const auto shown = [&app] {
+        const engine::Node* layer = ViewManager::getPopupLayer();
+        return app.getPopUpQue()->isShowing() || (layer && !layer->getChildren().empty());
+    };
+    for (int i = 0; i < 1200 && shown(); ++i) {
+        if (i % 30 == 29) {
+            director.handleKeyPressed(engine::KeyCode::Back);
+            director.handleKeyReleased(engine::KeyCode::Back);
+        }
+        director.step(kFrame);
+    }
+    return !shown();
+}
 
 // A player's whole visit: the game starts on its menu, a level is opened and spun, the menu
 // comes back, the game ends. The credits it ended with.
@@ -45,6 +66,10 @@ long long playOnce(long long& startCredits, std::string& failure) {
         }
     };
     frames(10);
+    if (!closeQueuedPopups(*app)) {
+        failure = "a popup on the menu did not close";
+        return -1;
+    }
     MainMenuScene* menu = app->getMainMenu();
     if (!menu || !menu->getMainMenuLayer()) {
         failure = "no main menu";

@@ -232,7 +232,7 @@ TEST_F(MainMenuTest, LevelsWithBrokenFilesOrNoPictureAreLeftOutWithoutAGap) {
                 2 * spacing + menu.getLevelButtons()[0]->getContentSize().width, 0.01f);
 }
 
-TEST_F(MainMenuTest, TheBackKeyAsksToLeaveOnceAndKeepsTheKeyFromWhatIsBelow) {
+TEST_F(MainMenuTest, TheBackKeyAsksToLeaveAtEachPressAndKeepsTheKeyFromWhatIsBelow) {
     loadCatalogue(PACKAGED);
     showMenu();
     int heardBelow = 0;
@@ -243,8 +243,11 @@ TEST_F(MainMenuTest, TheBackKeyAsksToLeaveOnceAndKeepsTheKeyFromWhatIsBelow) {
     m_screen->backKey();
     EXPECT_EQ(postedCount(events::BACKBUTTON_PRESSED_EVENT), 1);
     EXPECT_EQ(heardBelow, 0);
+    // A press the game ignored (an ad was running) must not keep the next one from leaving:
+    // the game, not the menu, ignores presses once the exit is under way.
     m_screen->backKey();
-    EXPECT_EQ(postedCount(events::BACKBUTTON_PRESSED_EVENT), 1) << "later presses only click";
+    EXPECT_EQ(postedCount(events::BACKBUTTON_PRESSED_EVENT), 2);
+    EXPECT_EQ(heardBelow, 0);
     m_screen->director().getEventDispatcher().removeEventListener(id);
 }
 

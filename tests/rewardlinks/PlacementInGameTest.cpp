@@ -168,10 +168,10 @@ TEST_P(PlacementInGameTest, OfferedByItsChanceAndTheChainEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, PlacementInGameTest,
-                         ::testing::Values(PlacementCase{"bigWinNever", Moment::bigWin, 0, 0},
-                                           PlacementCase{"bigWinAlways", Moment::bigWin, 100, 1},
-                                           PlacementCase{"levelUpNever", Moment::levelUp, 0, 0},
-                                           PlacementCase{"levelUpAlways", Moment::levelUp, 100, 1}),
+                         ::testing::Values(PlacementCase{"bigWinNever", Moment::bigWin, 100, 0},
+                                           PlacementCase{"bigWinAlways", Moment::bigWin, 0, 1},
+                                           PlacementCase{"levelUpNever", Moment::levelUp, 100, 0},
+                                           PlacementCase{"levelUpAlways", Moment::levelUp, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
