@@ -26,6 +26,7 @@
 #include "game/app/SlotsApplication.h"
 #include "game/app/ViewManager.h"
 #include "game/levels/LevelButton.h"
+#include "game/popup/PopUpQue.h"
 
 namespace journey {
 
@@ -55,12 +56,48 @@ inline fs::path makeContentWithTestEconomy(const fs::path& folder) {
     return content;
 }
 
+// The desktop host's build settings for the visit: no ad network has an ad ready (no
+// placement covers a step), and the store sells the five coin bundles of the packaged shop
+// catalogue at these prices, every purchase succeeding.
+inline fs::path writeHostSettings(const fs::path& folder) {
+    const fs::path catalogue = folder / "StoreCatalogue.plist";
+    std::ofstream(catalogue) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array>
+<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_099</string>
+<key>price</key><real>0.99</real><key>priceStr</key><string>$0.99</string>
+<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
+<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_399</string>
+<key>price</key><real>3.99</real><key>priceStr</key><string>$3.99</string>
+<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
+<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_999</string>
+<key>price</key><real>8.99</real><key>priceStr</key><string>$8.99</string>
+<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
+<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_1999</string>
+<key>price</key><real>19.99</real><key>priceStr</key><string>$19.99</string>
+<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
+<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_4999</string>
+<key>price</key><real>49.99</real><key>priceStr</key><string>$49.99</string>
+<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
+</array></plist>)";
+    const fs::path settings = folder / "Settings.plist";
+    std::ofstream(settings) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>DESKTOP_ADS_READY</key><string></string>
+<key>DESKTOP_STORE_CATALOGUE</key><string>)"
+                            << catalogue.string() << R"(</string>
+<key>DESKTOP_STORE_PURCHASE_RESULT</key><string>success</string>
+</dict></plist>)";
+    return settings;
+}
+
 class Launch {
 public:
-    Launch(const fs::path& content, std::uint32_t seed) {
+    Launch(const fs::path& folder, std::uint32_t seed) {
         SlotsOptions options;
         options.headless = true;
         options.seed = seed;
+        options.settingsFile = (folder / "Settings.plist").string();
+        const fs::path content = folder / "content";
         ContentRoots roots;
         roots.packaged = content.string() + "/";
         roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
@@ -114,6 +151,33 @@ public:
         return nullptr;
     }
     engine::Node* popupLayer() { return ViewManager::getPopupLayer(); }
+
+    // The only screen of this kind on the popup layer, or null.
+    template <class T>
+    T* shown() {
+        engine::Node* layer = popupLayer();
+        if (layer == nullptr) {
+            return nullptr;
+        }
+        for (const auto& child : layer->getChildren()) {
+            if (auto* screen = dynamic_cast<T*>(child.get())) {
+                return screen;
+            }
+        }
+        return nullptr;
+    }
+    // True while the popup queue has a popup or one is still leaving the popup layer.
+    bool popupShown() {
+        engine::Node* layer = popupLayer();
+        return app->getPopUpQue()->isShowing() || (layer && !layer->getChildren().empty());
+    }
+    // A button of the main menu by its layout name, or null.
+    engine::Node* menuButton(const std::string& name) {
+        MainMenuScene* menu = app->getMainMenu();
+        return menu && menu->getMainMenuLayer()
+                   ? menu->getMainMenuLayer()->getDescendantByName(name)
+                   : nullptr;
+    }
 
     // A picture of the screen when SLOTS_SCREENSHOT_DIR names a folder.
     void screenshot(const std::string& name) {

@@ -12,6 +12,7 @@
 // the test runs this program again for each, and compares what each wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -22,6 +23,8 @@
 #include <sys/wait.h>
 
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/app/AutoplayDriver.h"
 #include "game/bonus/screens/BonusGamePickAnObject.h"
 #include "game/bonus/screens/MagiLairBonusGame.h"
@@ -30,6 +33,14 @@
 #include "game/flow/GameScene.h"
 #include "game/hud/BigWinAnimation.h"
 #include "game/hud/LevelUpAnimation.h"
+#include "game/modules/BonusGameWheelSpinHandler.h"
+#include "game/modules/ConsecutiveXDayBonusHandler.h"
+#include "game/modules/ModuleEnvironment.h"
+#include "game/modules/PurchaseShopHandler.h"
+#include "game/modules/screens/ConsecutiveDayBonusDialog.h"
+#include "game/modules/screens/PurchaseShopUI.h"
+#include "game/modules/screens/PurchaseSuccessUI.h"
+#include "game/modules/screens/WheelSpinLayer.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "tests/journey/JourneyHarness.h"
 
@@ -41,6 +52,25 @@ constexpr std::uint32_t kSeed = 4;
 constexpr unsigned kPaidSpins = 25;
 constexpr int kBonusLevel = 1;
 constexpr const char* kFolderVariable = "SLOTS_JOURNEY_FOLDER";
+// The bundle bought in the shop: 50,000 coins for $3.99 in the packaged catalogue.
+constexpr const char* kProduct = "com.tovalune.slots.coins_399";
+
+// The buy button of the shop's cell priced `price`, or null.
+engine::Node* buyButtonFor(engine::Node& shop, const std::string& price) {
+    engine::Node* cells = shop.getDescendantByName("cells_layout");
+    if (cells == nullptr) {
+        return nullptr;
+    }
+    for (const auto& cell : cells->getChildren()) {
+        engine::Node* button = cell->getDescendantByName("buy_button");
+        auto* label =
+            button ? button->getDescendantByName<engine::Text>("buy_button_label") : nullptr;
+        if (label != nullptr && label->getString() == price) {
+            return button;
+        }
+    }
+    return nullptr;
+}
 
 // What the player has that a restart must keep.
 Figures playerFigures(SlotsApplication& app) {
@@ -67,6 +97,7 @@ Figures playerFigures(SlotsApplication& app) {
         {"daily_bonus_time",
          std::to_string(store.getIntegerForKey("ConsecutiveDayBonusLoginTimeKey", 0))},
         {"wheel_time", std::to_string(store.getIntegerForKey("Wheel_Pre_Time_", 0))},
+        {"transactions", std::to_string(store.getIntegerForKey("TRANSACTION_NUM", 0))},
     };
 }
 
@@ -165,16 +196,71 @@ TEST(JourneyLaunch, Visit) {
     if (folder.empty()) {
         GTEST_SKIP() << "a step of JourneyTest, run by it";
     }
-    Launch game(folder / "content", kSeed);
+    Launch game(folder, kSeed);
     ASSERT_TRUE(game.started) << game.startError << game.err.str();
     ASSERT_TRUE(game.runUntil([&] { return game.menuShowing(); }, 10.0f)) << game.err.str();
-    game.frames(30);
-    game.screenshot("journey-1-menu.png");
     SlotsApplication& app = *game.app;
     PlayerProgressManager& progress = app.getPlayerProgress();
-    Figures before = playerFigures(app);
-    EXPECT_EQ(before["stars"], "8") << "the test economy's new player";
-    EXPECT_EQ(before["credits"], "50000000");
+    engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
+    EXPECT_EQ(progress.getCurrentStars(), 8) << "the test economy's new player";
+    EXPECT_EQ(progress.getCurrentCredits(), 50000000);
+    const std::int64_t launchedAt = modules::now();
+
+    // The daily bonus comes by itself on the first menu of the day: its first day, collected
+    // with its button, pays the day's amount once.
+    ASSERT_TRUE(
+        game.runUntil([&] { return game.shown<ConsecutiveDayBonusDialog>() != nullptr; }, 10.0f))
+        << "no daily bonus on the first menu\n"
+        << game.err.str();
+    game.frames(60);
+    game.screenshot("journey-1-daily-bonus.png");
+    {
+        ConsecutiveDayBonusDialog* dialog = game.shown<ConsecutiveDayBonusDialog>();
+        EXPECT_EQ(dialog->getDayIndex(), 0) << "a new player's first day";
+        const long long amount = dialog->getPendingAmount();
+        EXPECT_GT(amount, 0);
+        const long long creditsBefore = progress.getCurrentCredits();
+        ASSERT_TRUE(tapNode(game.director(), *dialog->getCollectButton()));
+        ASSERT_TRUE(game.runUntil([&] { return !game.popupShown(); }, 10.0f))
+            << "still on screen after the collect";
+        EXPECT_EQ(progress.getCurrentCredits(), creditsBefore + amount);
+        EXPECT_EQ(store.getIntegerForKey("ConsecutiveDayBonusDayKey", 0), 1);
+        EXPECT_GE(store.getIntegerForKey("ConsecutiveDayBonusLoginTimeKey", 0), launchedAt);
+        EXPECT_EQ(ConsecutiveXDayBonusHandler::getCurrentDayIndex(), -1) << "once a day";
+        // A few seconds more: nothing pays it again.
+        game.frames(180);
+        EXPECT_EQ(progress.getCurrentCredits(), creditsBefore + amount);
+    }
+
+    // The wheel is ready for a new player: its menu button opens it, it turns and stops, and
+    // its collect pays the prize and the level bonus once and starts the timer.
+    BonusGameWheelSpinHandler& wheelTimer = *BonusGameWheelSpinHandler::getInstance();
+    EXPECT_EQ(wheelTimer.getWheelTimerString(), "Ready");
+    engine::Node* spinNow = game.menuButton("spinNowButton");
+    ASSERT_NE(spinNow, nullptr);
+    ASSERT_TRUE(tapNode(game.director(), *spinNow));
+    ASSERT_TRUE(game.runUntil([&] { return game.shown<WheelSpinLayer>() != nullptr; }, 5.0f));
+    game.frames(150);
+    game.screenshot("journey-2-wheel-turning.png");
+    {
+        WheelSpinLayer* wheel = game.shown<WheelSpinLayer>();
+        ASSERT_TRUE(game.runUntil([&] { return wheel->isCollectReady(); }, 30.0f));
+        game.frames(150);
+        game.screenshot("journey-3-wheel-prize.png");
+        const long long total = wheel->getGrandTotal();
+        EXPECT_EQ(total, wheel->getPrize() + 10000LL * wheel->getStarsMultiplier());
+        EXPECT_NE(std::find(WheelSpinLayer::HOURLY_BONUS.begin(),
+                            WheelSpinLayer::HOURLY_BONUS.end(), wheel->getPrize()),
+                  WheelSpinLayer::HOURLY_BONUS.end());
+        const long long creditsBefore = progress.getCurrentCredits();
+        ASSERT_TRUE(tapNode(game.director(), *wheel->getCollectButton()));
+        ASSERT_TRUE(game.runUntil([&] { return !game.popupShown(); }, 10.0f));
+        game.frames(120);
+        EXPECT_EQ(progress.getCurrentCredits(), creditsBefore + total);
+        EXPECT_GE(store.getIntegerForKey("Wheel_Pre_Time_", 0), launchedAt);
+        EXPECT_NE(wheelTimer.getWheelTimerString(), "Ready");
+    }
+    game.screenshot("journey-4-menu.png");
 
     // Open the machine with the bonus games by a touch on its button.
     LevelButton* button = game.levelButton(kBonusLevel);
@@ -184,7 +270,7 @@ TEST(JourneyLaunch, Visit) {
     ASSERT_TRUE(game.runUntil([&] { return game.levelShowing(); }, 10.0f)) << game.err.str();
     EXPECT_EQ(progress.getCurrentLevel(), kBonusLevel);
     game.frames(30);
-    game.screenshot("journey-2-machine.png");
+    game.screenshot("journey-5-machine.png");
 
     std::ostringstream log;
     // Holds the in-level scene: it goes before the game does.
@@ -217,8 +303,8 @@ TEST(JourneyLaunch, Visit) {
                 bigWins.observe(layer, spin, credits, outcome),
                 levelUps.observe(layer, spin, credits, outcome),
                 bonusGames.observe(layer, spin, credits, outcome)};
-            static const char* const names[] = {"journey-3-big-win.png", "journey-4-level-up.png",
-                                                "journey-5-bonus-game.png"};
+            static const char* const names[] = {"journey-6-big-win.png", "journey-7-level-up.png",
+                                                "journey-8-bonus-game.png"};
             for (std::size_t i = 0; i < screens.size(); ++i) {
                 // Pictured once it has had a second to come in.
                 if (screens[i] != nullptr && !pictured[i] && ++framesSeen[i] == 60) {
@@ -235,7 +321,7 @@ TEST(JourneyLaunch, Visit) {
     autoplay.finish();
     ASSERT_TRUE(played) << "the spins never ended\n" << log.str();
     ASSERT_TRUE(autoplay.getStopReason().empty()) << autoplay.getStopReason() << "\n" << log.str();
-    game.screenshot("journey-6-after-spins.png");
+    game.screenshot("journey-9-after-spins.png");
 
     // The ledger of the visit: each spin's line is the one before, less its bet, plus its win
     // (free spins and bonus games included), plus a level-up reward when one came in it.
@@ -288,17 +374,60 @@ TEST(JourneyLaunch, Visit) {
 
     // Back to the menu, as a player leaves a machine.
     game.backKey();
+    ASSERT_TRUE(game.runUntil([&] { return game.menuShowing(); }, 10.0f)) << game.err.str();
+    game.frames(30);
+    EXPECT_FALSE(game.popupShown()) << "the daily bonus is not offered twice a day";
+
+    // The shop, bought from through the desktop store: the coins come with the success
+    // screen's collect, once, and the product is the player's.
+    engine::Node* buyCredits = game.menuButton("buyCreditsButton");
+    ASSERT_NE(buyCredits, nullptr);
+    ASSERT_TRUE(tapNode(game.director(), *buyCredits));
+    PurchaseShopUI* shop = nullptr;
     ASSERT_TRUE(game.runUntil(
         [&] {
-            if (!game.menuShowing()) {
-                return false;
-            }
-            return true;
+            shop = game.shown<PurchaseShopUI>();
+            return shop != nullptr && shop->isVisible() && !shop->isLoadingShown();
         },
         10.0f))
         << game.err.str();
-    game.frames(30);
-    game.screenshot("journey-7-menu-again.png");
+    game.frames(60);
+    game.screenshot("journey-10-shop.png");
+    const ShopItemModel* bundle = nullptr;
+    for (const ShopItemModel& item : PurchaseShopHandler::getInstance()->getCatalogue()) {
+        if (item.productId == kProduct) {
+            bundle = &item;
+        }
+    }
+    ASSERT_NE(bundle, nullptr) << kProduct << " is not in the shop";
+    const long long bundleCoins = bundle->rewardAmount;
+    EXPECT_EQ(bundle->priceStr, "$3.99") << "the store's price";
+    engine::Node* buy = buyButtonFor(*shop, bundle->priceStr);
+    ASSERT_NE(buy, nullptr);
+    const long long creditsBeforePurchase = progress.getCurrentCredits();
+    const int transactionsBefore = store.getIntegerForKey("TRANSACTION_NUM", 0);
+    ASSERT_TRUE(tapNode(game.director(), *buy));
+    PurchaseSuccessUI* success = nullptr;
+    ASSERT_TRUE(game.runUntil(
+        [&] {
+            success = game.shown<PurchaseSuccessUI>();
+            return success != nullptr;
+        },
+        10.0f))
+        << game.err.str();
+    game.frames(60);
+    game.screenshot("journey-11-purchase-success.png");
+    EXPECT_EQ(progress.getCurrentCredits(), creditsBeforePurchase) << "the coins come on collect";
+    // Tapped twice, as an impatient player does.
+    ASSERT_TRUE(tapNode(game.director(), *success->getCollectButton()));
+    tapNode(game.director(), *success->getCollectButton());
+    ASSERT_TRUE(game.runUntil([&] { return !game.popupShown(); }, 10.0f))
+        << "still on screen after the collect";
+    game.frames(120);
+    EXPECT_EQ(progress.getCurrentCredits(), creditsBeforePurchase + bundleCoins);
+    EXPECT_EQ(progress.getPurchasedProducts(), std::vector<std::string>{kProduct});
+    EXPECT_EQ(store.getIntegerForKey("TRANSACTION_NUM", 0), transactionsBefore + 1);
+    game.screenshot("journey-12-menu-after-purchase.png");
 
     // Quit: what the player has now is what the next start must find.
     const Figures atQuit = playerFigures(app);
@@ -312,11 +441,16 @@ TEST(JourneyLaunch, Restart) {
     if (folder.empty()) {
         GTEST_SKIP() << "a step of JourneyTest, run by it";
     }
-    Launch game(folder / "content", kSeed + 1);
+    Launch game(folder, kSeed + 1);
     ASSERT_TRUE(game.started) << game.startError << game.err.str();
     ASSERT_TRUE(game.runUntil([&] { return game.menuShowing(); }, 10.0f)) << game.err.str();
-    game.frames(30);
-    game.screenshot("journey-8-restart.png");
+    game.frames(120);
+    game.screenshot("journey-13-restart.png");
+    // Collected today already: the daily bonus does not come, the wheel is not ready.
+    EXPECT_EQ(game.shown<ConsecutiveDayBonusDialog>(), nullptr);
+    EXPECT_EQ(ConsecutiveXDayBonusHandler::getCurrentDayIndex(), -1);
+    EXPECT_FALSE(BonusGameWheelSpinHandler::getInstance()->isWheelReady())
+        << BonusGameWheelSpinHandler::getInstance()->getWheelTimerString();
     writeFigures(folder / "restart.txt", playerFigures(*game.app));
 }
 
@@ -354,6 +488,7 @@ protected:
         m_folder = fs::temp_directory_path() / ("slots-journey-" + std::to_string(device()));
         fs::create_directories(m_folder / "writable");
         makeContentWithTestEconomy(m_folder);
+        writeHostSettings(m_folder);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -380,6 +515,9 @@ TEST_F(JourneyTest, AVisitPaysEachStepOnceAndARestartFindsEveryFigure) {
     EXPECT_EQ(atQuit.at("stars"), "9");
     EXPECT_NE(atQuit.at("credits"), "50000000");
     EXPECT_EQ(atQuit.at("total_spins"), std::to_string(kPaidSpins)) << "free spins not counted";
+    EXPECT_EQ(atQuit.at("purchases"), std::string("[") + kProduct + ",]");
+    EXPECT_EQ(atQuit.at("daily_bonus_day"), "1");
+    EXPECT_NE(atQuit.at("wheel_time"), "0");
 }
 
 }  // namespace
