@@ -43,6 +43,7 @@ public:
     void finish();
 
     bool isDone() const { return m_done; }
+    const PlayerProgressManager& getPlayerProgress() const { return m_playerProgress; }
     // Why the run stopped early; empty when it played every spin.
     const std::string& getStopReason() const { return m_stopReason; }
     unsigned getPaidSpins() const { return m_paidSpins; }
