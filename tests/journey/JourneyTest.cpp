@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -52,6 +53,9 @@ constexpr std::uint32_t kSeed = 4;
 constexpr unsigned kPaidSpins = 25;
 constexpr int kBonusLevel = 1;
 constexpr const char* kFolderVariable = "SLOTS_JOURNEY_FOLDER";
+constexpr const char* kClockVariable = "SLOTS_JOURNEY_NOON";
+// The restart comes this many seconds after the visit, by the reward modules' clock.
+constexpr std::int64_t kRestartLater = 60;
 // The bundle bought in the shop: 50,000 coins for $3.99 in the packaged catalogue.
 constexpr const char* kProduct = "com.tovalune.slots.coins_399";
 
@@ -184,6 +188,15 @@ std::vector<SpinRecord> spinRecords(const std::string& log) {
     return records;
 }
 
+// The reward modules' clock for a launch: noon (UTC) of the day the test started, as the test
+// passes it, plus `later` seconds; a visit run across midnight still plays one day.
+void setRewardClock(std::int64_t later) {
+    const char* noon = std::getenv(kClockVariable);
+    ASSERT_NE(noon, nullptr);
+    const std::int64_t at = std::stoll(noon) + later;
+    modules::setClock([at] { return at; });
+}
+
 fs::path journeyFolder() {
     const char* folder = std::getenv(kFolderVariable);
     return folder != nullptr ? fs::path(folder) : fs::path();
@@ -196,6 +209,7 @@ TEST(JourneyLaunch, Visit) {
     if (folder.empty()) {
         GTEST_SKIP() << "a step of JourneyTest, run by it";
     }
+    setRewardClock(0);
     Launch game(folder, kSeed);
     ASSERT_TRUE(game.started) << game.startError << game.err.str();
     ASSERT_TRUE(game.runUntil([&] { return game.menuShowing(); }, 10.0f)) << game.err.str();
@@ -225,7 +239,7 @@ TEST(JourneyLaunch, Visit) {
             << "still on screen after the collect";
         EXPECT_EQ(progress.getCurrentCredits(), creditsBefore + amount);
         EXPECT_EQ(store.getIntegerForKey("ConsecutiveDayBonusDayKey", 0), 1);
-        EXPECT_GE(store.getIntegerForKey("ConsecutiveDayBonusLoginTimeKey", 0), launchedAt);
+        EXPECT_EQ(store.getIntegerForKey("ConsecutiveDayBonusLoginTimeKey", 0), launchedAt);
         EXPECT_EQ(ConsecutiveXDayBonusHandler::getCurrentDayIndex(), -1) << "once a day";
         // A few seconds more: nothing pays it again.
         game.frames(180);
@@ -257,8 +271,8 @@ TEST(JourneyLaunch, Visit) {
         ASSERT_TRUE(game.runUntil([&] { return !game.popupShown(); }, 10.0f));
         game.frames(120);
         EXPECT_EQ(progress.getCurrentCredits(), creditsBefore + total);
-        EXPECT_GE(store.getIntegerForKey("Wheel_Pre_Time_", 0), launchedAt);
-        EXPECT_NE(wheelTimer.getWheelTimerString(), "Ready");
+        EXPECT_EQ(store.getIntegerForKey("Wheel_Pre_Time_", 0), launchedAt);
+        EXPECT_EQ(wheelTimer.getWheelTimerString(), "03:00:00");
     }
     game.screenshot("journey-4-menu.png");
 
@@ -441,6 +455,7 @@ TEST(JourneyLaunch, Restart) {
     if (folder.empty()) {
         GTEST_SKIP() << "a step of JourneyTest, run by it";
     }
+    setRewardClock(kRestartLater);
     Launch game(folder, kSeed + 1);
     ASSERT_TRUE(game.started) << game.startError << game.err.str();
     ASSERT_TRUE(game.runUntil([&] { return game.menuShowing(); }, 10.0f)) << game.err.str();
@@ -449,8 +464,8 @@ TEST(JourneyLaunch, Restart) {
     // Collected today already: the daily bonus does not come, the wheel is not ready.
     EXPECT_EQ(game.shown<ConsecutiveDayBonusDialog>(), nullptr);
     EXPECT_EQ(ConsecutiveXDayBonusHandler::getCurrentDayIndex(), -1);
-    EXPECT_FALSE(BonusGameWheelSpinHandler::getInstance()->isWheelReady())
-        << BonusGameWheelSpinHandler::getInstance()->getWheelTimerString();
+    // The wheel waits its three hours less the minute since the visit's collect.
+    EXPECT_EQ(BonusGameWheelSpinHandler::getInstance()->getWheelTimerString(), "02:59:00");
     writeFigures(folder / "restart.txt", playerFigures(*game.app));
 }
 
@@ -462,7 +477,10 @@ struct StepRun {
 };
 
 StepRun runStep(const std::string& name, const fs::path& folder) {
-    std::string command = "SLOTS_JOURNEY_FOLDER='" + folder.string() + "' SLOTS_WRITABLE_PATH='" +
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t noon = now - now % 86400 + 43200;
+    std::string command = "SLOTS_JOURNEY_NOON=" + std::to_string(noon) + " SLOTS_JOURNEY_FOLDER='" +
+                          folder.string() + "' SLOTS_WRITABLE_PATH='" +
                           (folder / "writable").string() + "/' SLOTS_AUDIO=silent '" +
                           fs::read_symlink("/proc/self/exe").string() +
                           "' --gtest_filter=JourneyLaunch." + name + " 2>&1";
