@@ -265,11 +265,7 @@ bool SlotsApplication::start(std::string& error) {
             hooks.levelShown = [this] {
                 return dynamic_cast<GameScene*>(m_director->getRunningScene()) != nullptr;
             };
-            hooks.popupShown = [this] {
-                // A popup that finished may still be leaving the screen.
-                const engine::Node* layer = ViewManager::getPopupLayer();
-                return m_popups->isShowing() || (layer && !layer->getChildren().empty());
-            };
+            hooks.popupShown = [this] { return isPopupOnScreen(); };
             hooks.openFirstLevel = [this] { return tapFirstPlayableLevel(); };
             hooks.screenshot = [this](const std::string& name) { saveScreenshot(name); };
             m_session =
@@ -426,6 +422,7 @@ int SlotsApplication::run(const std::function<bool()>& shouldQuit) {
             if (shouldQuit && shouldQuit()) {
                 return false;
             }
+            reportPopupChange();
             if (m_session) {
                 return m_session->afterFrame();
             }
@@ -474,6 +471,21 @@ bool SlotsApplication::showMainMenu(std::string& error) {
     }
     m_err << "\n";
     return true;
+}
+
+bool SlotsApplication::isPopupOnScreen() const {
+    // A popup that finished may still be leaving the screen.
+    const engine::Node* layer = ViewManager::getPopupLayer();
+    return (m_popups && m_popups->isShowing()) || (layer && !layer->getChildren().empty());
+}
+
+void SlotsApplication::reportPopupChange() {
+    // For scripts that drive the window: the launch's popups cover the menu until closed.
+    const bool shown = isPopupOnScreen();
+    if (shown != m_popupOnScreen) {
+        m_popupOnScreen = shown;
+        m_err << (shown ? "slots: popup on screen\n" : "slots: no popup on screen\n");
+    }
 }
 
 MainMenuScene* SlotsApplication::getMainMenu() const {

@@ -94,6 +94,10 @@ private:
     void addObservers();
     void releaseScenes();
     bool startsOnMenu() const;
+    // True while a popup (queued or shown directly) is on the popup layer.
+    bool isPopupOnScreen() const;
+    // Prints a line when a popup comes up or the last one goes.
+    void reportPopupChange();
     bool tapFirstPlayableLevel();
     static LevelButton* firstPlayableLevelButton(MainMenuScene& menu);
     void saveScreenshot(const std::string& name);
@@ -129,4 +133,5 @@ private:
     // Before the lifecycle: its steps run before the sounds pause or resume.
     std::unique_ptr<ModuleHandlers> m_moduleHandlers;
     std::unique_ptr<AppLifecycle> m_lifecycle;
+    bool m_popupOnScreen = false;
 };

@@ -37,6 +37,18 @@ std::vector<long long> menuCredits(const std::string& err) {
     return credits;
 }
 
+// The credits of the first "levelN ready, credits N" line: what the player brought into the
+// machine (the launch's popups may have paid something after the menu came up).
+long long levelCredits(const std::string& err) {
+    const std::string marker = "ready, credits ";
+    for (auto at = err.find(marker); at != std::string::npos; at = err.find(marker, at + 1)) {
+        if (at < 10 || err.compare(at - 10, 10, "main menu ") != 0) {
+            return std::stoll(err.substr(at + marker.size()));
+        }
+    }
+    return -1;
+}
+
 TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
     if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0) {
         GTEST_SKIP() << "xvfb-run and xdotool are not installed (scripts/debian-packages.txt)";
@@ -69,7 +81,7 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
     ASSERT_EQ(spins.size(), 1u) << all;
     const std::vector<long long> firstMenus = menuCredits(firstErr);
     ASSERT_EQ(firstMenus.size(), 2u) << all;
-    EXPECT_EQ(spins[0].credits, firstMenus[0] - spins[0].bet + spins[0].win);
+    EXPECT_EQ(spins[0].credits, levelCredits(firstErr) - spins[0].bet + spins[0].win) << all;
     EXPECT_EQ(firstMenus[1], spins[0].credits) << "the menu shows what the spin left";
     const std::vector<long long> secondMenus = menuCredits(secondErr);
     ASSERT_EQ(secondMenus.size(), 1u) << all;

@@ -50,6 +50,19 @@ start() {  # start VISIT
     window=$(xdotool search --sync --onlyvisible --name SlotGame | head -1)
     # The first frames must be on screen before a click counts.
     sleep 1
+    close_popups "$prefix$1.err"
+}
+
+# The launch's popups (daily bonus, placement, update) cover the menu: Escape closes each, as a
+# player's back key does. Escape with nothing open would end the game, so only while one shows.
+close_popups() {  # close_popups ERR_FILE
+    for _ in 1 2 3 4 5; do
+        [ "$(grep -E 'popup on screen' "$1" | tail -1)" = "slots: popup on screen" ] || return 0
+        closed=$(grep -c "no popup on screen" "$1")
+        xdotool key --window "$window" Escape
+        wait_for "$1" "no popup on screen" $((closed + 1)) 100 || return 1
+        sleep 1
+    done
 }
 
 click() {  # click "x y"
