@@ -21,6 +21,8 @@
 #include <sstream>
 #include <vector>
 
+#include <rapidjson/document.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include "engine/storage/KeyValueStore.h"
@@ -471,6 +473,42 @@ TEST(JourneyLaunch, Restart) {
 
 // ---- the test ----
 
+// Every business event the analytics queue of `database` holds, in its stored sessions.
+std::vector<rapidjson::Document> businessEvents(const fs::path& database, std::string& problem) {
+    std::vector<rapidjson::Document> events;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        problem = "cannot open " + database.string();
+        sqlite3_close(db);
+        return events;
+    }
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT events_json FROM events", -1, &rows, nullptr) != SQLITE_OK) {
+        problem = sqlite3_errmsg(db);
+    }
+    while (rows != nullptr && sqlite3_step(rows) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+        rapidjson::Document session;
+        session.Parse(text != nullptr ? text : "");
+        if (!session.IsObject() || !session.HasMember("event_queue") ||
+            !session["event_queue"].IsArray()) {
+            problem = std::string("a stored session is not a queue: ") + (text ? text : "");
+            continue;
+        }
+        for (const auto& event : session["event_queue"].GetArray()) {
+            if (event.IsObject() && event.HasMember("category") &&
+                event["category"] == "business") {
+                rapidjson::Document copy;
+                copy.CopyFrom(event, copy.GetAllocator());
+                events.push_back(std::move(copy));
+            }
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return events;
+}
+
 struct StepRun {
     int status = -1;
     std::string out;
@@ -536,6 +574,21 @@ TEST_F(JourneyTest, AVisitPaysEachStepOnceAndARestartFindsEveryFigure) {
     EXPECT_EQ(atQuit.at("purchases"), std::string("[") + kProduct + ",]");
     EXPECT_EQ(atQuit.at("daily_bonus_day"), "1");
     EXPECT_NE(atQuit.at("wheel_time"), "0");
+
+    // The purchase reached analytics once: one business event of the bundle at its price.
+    std::string problem;
+    const std::vector<rapidjson::Document> sales =
+        businessEvents(m_folder / "writable" / "GA_events.db3", problem);
+    EXPECT_TRUE(problem.empty()) << problem;
+    ASSERT_EQ(sales.size(), 1u);
+    const rapidjson::Document& sale = sales.front();
+    for (const char* member : {"event_id", "amount", "currency", "transaction_num"}) {
+        ASSERT_TRUE(sale.HasMember(member)) << member;
+    }
+    EXPECT_STREQ(sale["event_id"].GetString(), (std::string("Bundle:") + kProduct).c_str());
+    EXPECT_EQ(sale["amount"].GetInt(), 399);
+    EXPECT_STREQ(sale["currency"].GetString(), "USD");
+    EXPECT_EQ(sale["transaction_num"].GetInt(), 1);
 }
 
 }  // namespace
