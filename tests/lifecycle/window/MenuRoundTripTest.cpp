@@ -73,7 +73,7 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
     EXPECT_EQ(count(firstErr, "in the background"), 1) << all;
     EXPECT_EQ(count(secondErr, "in the background"), 0) << all;
 
-    const std::vector<SpinLine> spins = spinLines(first);
+    const std::vector<PrintedSpin> spins = spinLines(first);
     ASSERT_EQ(spins.size(), 1u) << all;
     const std::vector<long long> firstMenus = menuCredits(firstErr);
     ASSERT_EQ(firstMenus.size(), 2u) << all;

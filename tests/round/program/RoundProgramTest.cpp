@@ -89,7 +89,7 @@ TEST(RoundProgramTest, QuitDuringFreeSpinsTheRestartedGamePlaysTheRestOfTheRound
     EXPECT_NE(next.out.find("summary: paid spins 1 free spins " + std::to_string(left) + " "),
               std::string::npos)
         << next.out;
-    const std::vector<SpinLine> lines = spinLines(next.out);
+    const std::vector<PrintedSpin> lines = spinLines(next.out);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].mode, "Default") << "the paid spin comes after the round";
     EXPECT_EQ(lines[0].credits,

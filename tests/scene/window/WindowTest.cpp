@@ -27,7 +27,7 @@ TEST(WindowTest, ClickingTheSpinButtonInARealWindowSpins) {
         " >/dev/null 2>&1";
     std::system(command.c_str());
     const std::string text = readText(out);
-    const std::vector<SpinLine> lines = spinLines(text);
+    const std::vector<PrintedSpin> lines = spinLines(text);
     ASSERT_EQ(lines.size(), 1u) << text << readText(out + ".err");
     EXPECT_EQ(lines[0].mode, "Default");
     EXPECT_GT(lines[0].bet, 0);
