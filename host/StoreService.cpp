@@ -1,5 +1,6 @@
 #include "host/StoreService.h"
 
+#include "engine/files/FileUtils.h"
 #include "engine/files/PropertyList.h"
 #include "host/HostFiles.h"
 
@@ -18,7 +19,16 @@ std::filesystem::path StoreService::getCataloguePath() const {
     if (setting && !setting->empty()) {
         return *setting;
     }
-    return m_context.writableDirectory / DEFAULT_CATALOGUE_FILE;
+    const std::filesystem::path own = m_context.writableDirectory / DEFAULT_CATALOGUE_FILE;
+    std::error_code ignored;
+    if (std::filesystem::exists(own, ignored)) {
+        return own;
+    }
+    // Without a catalogue of the player's own, the game's packaged one: the shop sells its
+    // bundles at the prices a store would show.
+    const std::string packaged =
+        engine::FileUtils::getInstance().fullPathForFilename(PACKAGED_CATALOGUE_FILE);
+    return packaged.empty() ? own : std::filesystem::path(packaged);
 }
 
 bool StoreService::handleMessage(const std::string& methodName,

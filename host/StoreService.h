@@ -17,9 +17,11 @@ public:
     static constexpr const char* RECEIVER_NAME = "ndk-receiver-iap-module";
     static constexpr const char* MODULE_CLASS_PATH =
         "com/tovalune/inapppurchase/InAppPurchaseHandler";
-    // Path of the catalogue; "StoreCatalogue.plist" in the writable directory when unset.
+    // Path of the catalogue; when unset, "StoreCatalogue.plist" in the writable directory, and
+    // without that file the game's packaged "data/StoreCatalogue.plist".
     static constexpr const char* CATALOGUE_SETTING = "DESKTOP_STORE_CATALOGUE";
     static constexpr const char* DEFAULT_CATALOGUE_FILE = "StoreCatalogue.plist";
+    static constexpr const char* PACKAGED_CATALOGUE_FILE = "data/StoreCatalogue.plist";
     // "success" (when unset), "failure" or "cancel".
     static constexpr const char* RESULT_SETTING = "DESKTOP_STORE_PURCHASE_RESULT";
 

@@ -42,6 +42,7 @@
 #include "game/levels/LevelButton.h"
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/LeaderboardManager.h"
+#include "game/modules/BonusGameWheelSpinHandler.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/popup/GameMenuPopup.h"
 #include "game/popup/PopUpQue.h"
@@ -69,6 +70,7 @@ constexpr std::uint32_t kMagiLairSeedSalt = 0x9e3779b9u;
 constexpr std::uint32_t kPickAnObjectSeedSalt = 0x85ebca6bu;
 // The reels' filler tiles too, so that a seeded run looks the same every time.
 constexpr std::uint32_t kPresentationSeedSalt = 0xc2b2ae35u;
+constexpr std::uint32_t kWheelSeedSalt = 0x27d4eb2fu;
 
 }  // namespace
 
@@ -237,6 +239,10 @@ bool SlotsApplication::start(std::string& error) {
     m_popups = std::make_unique<PopUpQue>();
 
     startServices();
+    if (m_options.seed) {
+        // The wheel's prize too, so that a seeded visit pays the same every time.
+        BonusGameWheelSpinHandler::seedRandom(*m_options.seed ^ kWheelSeedSalt);
+    }
     ViewManager::setBeforeSceneChange([] { SoundsHandler::getInstance().stopAllSfxs(false); });
 
     m_bundles->setCatalogueRefresh([] { LevelConfigHandler::refreshLevelConfig(); });

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/ui/Button.h"
@@ -24,6 +23,7 @@
 #include "game/hud/PictureNames.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/LocalizationHandler.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/NormalPopup.h"
 #include "game/slot/GameModeManager.h"
 #include "game/sound/SoundsHandler.h"
@@ -95,15 +95,12 @@ bool HudLayer::init(PlayerProgressManager& playerProgress, SoundEngine& sounds,
     m_settings = &settings;
     m_creditsToDisplay = playerProgress.getCurrentCredits();
 
-    m_root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    m_root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreenLaidOut);
     if (!m_root) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    m_root->setContentSize(visible);
-    engine::doLayout(m_root.get());
-    fitBottomBar(m_root.get(), visible);
-    addChild(m_root);
+    fitBottomBar(m_root.get(), engine::Director::getInstance()->getVisibleSize());
     if (!findWidgets()) {
         return false;
     }

@@ -31,12 +31,17 @@ inline std::string shellQuote(const std::string& text) {
 inline ProgramRun runSlots(const std::string& writable, const std::vector<std::string>& args) {
     const std::filesystem::path errFile =
         std::filesystem::path(writable) / ("stderr-" + std::to_string(std::rand()) + ".txt");
-    std::string command = "SLOTS_WRITABLE_PATH=" + shellQuote(writable) + " SLOTS_AUDIO=silent " +
-                          shellQuote(SLOTS_PROGRAM);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `"literal" + std::string&&`.
+    std::string command = "SLOTS_WRITABLE_PATH=";
+    command += shellQuote(writable);
+    command += " SLOTS_AUDIO=silent ";
+    command += shellQuote(SLOTS_PROGRAM);
     for (const std::string& arg : args) {
-        command += " " + shellQuote(arg);
+        command += ' ';
+        command += shellQuote(arg);
     }
-    command += " 2>" + shellQuote(errFile.string());
+    command += " 2>";
+    command += shellQuote(errFile.string());
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -57,7 +62,9 @@ inline ProgramRun runSlots(const std::string& writable, const std::vector<std::s
     return run;
 }
 
-struct SpinLine {
+// One "spin N mode M bet B win W credits C" line (named apart from the reels' SpinLine class,
+// which some of the same test programs link).
+struct PrintedSpin {
     unsigned number = 0;
     std::string mode;
     long long bet = 0;
@@ -66,10 +73,10 @@ struct SpinLine {
 };
 
 // The program's per-spin lines, in order; anything else it printed is skipped.
-inline std::vector<SpinLine> spinLines(const std::string& out) {
+inline std::vector<PrintedSpin> spinLines(const std::string& out) {
     static const std::regex line(
         R"(^spin (\d+) mode (\w+) bet (-?\d+) win (-?\d+) credits (-?\d+)$)");
-    std::vector<SpinLine> lines;
+    std::vector<PrintedSpin> lines;
     std::istringstream stream(out);
     std::string text;
     while (std::getline(stream, text)) {

@@ -103,7 +103,7 @@ TEST(LaunchPopupsTest, PlacementDailyBonusAndVersionUpdateComeOneAfterAnother) {
     UpdateBackend backend;
     WiringGame game(backend.settings());
     ASSERT_TRUE(game.started);
-    ASSERT_TRUE(game.runUntil([] {
+    ASSERT_TRUE(game.waitFor([] {
         return VersionUpdateModule::getInstance()->isUpdateAlertAvailable();
     })) << "the backend's answer names a newer version\n"
         << game.err.str();

@@ -130,11 +130,11 @@ TEST(KillTest, TheStoredStateIsAlwaysAfterAWholeNumberOfSpins) {
     ASSERT_NE(reference.out.find("free spins 0 bonus games 0"), std::string::npos)
         << "the seed must trigger nothing in its spins:\n"
         << reference.out;
-    const std::vector<SpinLine> lines = spinLines(reference.out);
+    const std::vector<PrintedSpin> lines = spinLines(reference.out);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(SPINS));
     // Credits after k spins, k from 0.
     std::vector<long long> credits = {summaryStartCredits(reference.out)};
-    for (const SpinLine& line : lines) {
+    for (const PrintedSpin& line : lines) {
         credits.push_back(line.credits);
     }
     const StoredState last = readState(referenceFolder);

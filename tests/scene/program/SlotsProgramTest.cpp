@@ -13,25 +13,21 @@
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
 #include "tests/scene/ProgramRunner.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 // What the slot engine alone pays for each paid spin of a seeded run: the spin and the free
 // spins it leads to, at the bets the game printed. The engine is called as the game calls it:
 // the game also has the spin grid padded for the reels (normaliseGrid), which draws from the
 // engine's generator.
 std::vector<long long> engineWins(const std::string& level, std::uint32_t seed,
-                                  const std::vector<SpinLine>& played) {
+                                  const std::vector<PrintedSpin>& played) {
     LevelManager levels;
     EXPECT_TRUE(levels.load(
-        readFile(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" + level + "/LevelConfig.json"),
+        readText(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" + level + "/LevelConfig.json"),
         0));
     RandomNumberGenerator::seed(seed);
     engine::EventDispatcher events;
@@ -40,7 +36,7 @@ std::vector<long long> engineWins(const std::string& level, std::uint32_t seed,
     Spinner spinner(modes, outcome);
     modes.setLevelData(&levels.getLevelData(0));
     std::vector<long long> wins;
-    for (const SpinLine& line : played) {
+    for (const PrintedSpin& line : played) {
         long long win = 0;
         do {
             outcome.spinIsStarting(line.bet);
@@ -58,7 +54,7 @@ std::vector<long long> engineWins(const std::string& level, std::uint32_t seed,
 long long firstSpinWin(const std::string& level, std::uint32_t seed, long long bet) {
     LevelManager levels;
     EXPECT_TRUE(levels.load(
-        readFile(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" + level + "/LevelConfig.json"),
+        readText(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" + level + "/LevelConfig.json"),
         0));
     RandomNumberGenerator::seed(seed);
     engine::EventDispatcher events;
@@ -76,7 +72,7 @@ TEST(SlotsProgramTest, HeadlessWinsAreTheSlotEnginesForTheSameSeed) {
     const ProgramRun run = runSlots(writable, {"--headless", "--level", "level0", "--autoplay",
                                                "30", "--seed", "4242", "--bet-index", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<SpinLine> lines = spinLines(run.out);
+    const std::vector<PrintedSpin> lines = spinLines(run.out);
     ASSERT_EQ(lines.size(), 30u) << run.out;
     const std::vector<long long> expected = engineWins("level0", 4242, lines);
     long long anyWin = 0;
@@ -142,8 +138,8 @@ TEST(SlotsProgramTest, ARestartKeepsCreditsExperienceStarsAndBet) {
         runSlots(writable, {"--headless", "--level", "level0", "--autoplay", "1", "--seed", "6"});
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(summaryStartCredits(second.out), creditsAfterFirst);
-    const std::vector<SpinLine> firstLines = spinLines(first.out);
-    const std::vector<SpinLine> lines = spinLines(second.out);
+    const std::vector<PrintedSpin> firstLines = spinLines(first.out);
+    const std::vector<PrintedSpin> lines = spinLines(second.out);
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_FALSE(firstLines.empty());
     EXPECT_EQ(lines[0].bet, firstLines[0].bet) << "the bet rung survives";
@@ -156,7 +152,7 @@ TEST(SlotsProgramTest, QuittingMidSpinKeepsTheChargeAndTheWinExactlyOnce) {
     const ProgramRun cut = runSlots(writable, {"--headless", "--level", "level0", "--autoplay", "1",
                                                "--seed", "31", "--max-frames", "40"});
     ASSERT_EQ(cut.status, 0) << cut.err;
-    const std::vector<SpinLine> lines = spinLines(cut.out);
+    const std::vector<PrintedSpin> lines = spinLines(cut.out);
     ASSERT_EQ(lines.size(), 1u) << cut.out;
     const long long start = summaryStartCredits(cut.out);
     long long stored = 0;
