@@ -115,7 +115,7 @@ TEST_F(MainMenuLookTest, TheSpinNowCaptionAndTimerSitOnTheirButton) {
     engine::Node* button = menu.getDescendantByName("spinNowButton");
     ASSERT_NE(button, nullptr);
     const engine::Rect box = worldBox(button);
-    for (const char* name : {"readyText", "timerTxt"}) {
+    for (const char* name : {"readyText", "timerTxt", "timerCaption"}) {
         engine::Node* text = button->getDescendantByName(name);
         ASSERT_NE(text, nullptr) << name;
         EXPECT_TRUE(inside(worldBox(text), box)) << name << " runs off its button";
