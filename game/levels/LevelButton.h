@@ -27,7 +27,9 @@ public:
     static constexpr const char* LOCKED_LAYOUT = "LevelButton.csb";
     static constexpr const char* DOWNLOAD_BADGE = "/levelButton/download_badge.png";
     static constexpr int BADGE_Z_ORDER = 5;
-    static constexpr float BADGE_Y = 20.0f;
+    // The badge covers the picture's PLAY pill (its middle is 54 points above the foot of the
+    // 320-point picture): a machine to fetch shows DOWNLOAD where an open one shows PLAY.
+    static constexpr float BADGE_Y = 54.0f;
     static constexpr engine::Color3B PROGRESS_TINT{90, 70, 70};
 
     // `picturePath` is a local file; `gfxPath` the shared picture folder ("gfx/HD").

@@ -784,18 +784,19 @@ std::vector<UiPicture> uiPictures() {
     add("level_button_locked.png", 480, 320, lockedLevelShade);
     add("ComingSoonButton.png", 480, 320,
         [](Painter& p, double w, double h) { levelButton(p, w, h, "COMING SOON", true); });
-    add("download_badge.png", 96, 96, [](Painter& p, double w, double h) {
-        roundButton(p, w, h, hex(0x1f7fe0), ButtonState::Normal,
-                    [](Painter& q, double cx, double cy, double r) {
-                        q.polygon({{cx - r * 0.4, cy - r * 0.05},
-                                   {cx + r * 0.4, cy - r * 0.05},
-                                   {cx, cy + r * 0.5}});
-                        q.fillSolid(hex(0xffffff));
-                        cairo_new_path(q.cr());
-                        q.roundedRect(cx - r * 0.14, cy - r * 0.55, r * 0.28, r * 0.55, r * 0.05);
-                        q.fillSolid(hex(0xffffff));
-                        cairo_new_path(q.cr());
-                    });
+    // Laid over the PLAY pill of a machine that must be fetched first: the same place, wider,
+    // so PLAY never shows under it.
+    add("download_badge.png", 240, 84, [](Painter& p, double w, double h) {
+        button(p, w, h, hex(0x1f7fe0), ButtonState::Normal, "");
+        const double cx = h * 0.62, cy = h * 0.46, r = h * 0.34;
+        p.polygon({{cx - r * 0.6, cy}, {cx + r * 0.6, cy}, {cx, cy + r * 0.75}});
+        p.fillSolid(hex(0xffffff));
+        cairo_new_path(p.cr());
+        p.roundedRect(cx - r * 0.22, cy - r * 0.75, r * 0.44, r * 0.8, r * 0.08);
+        p.fillSolid(hex(0xffffff));
+        cairo_new_path(p.cr());
+        p.lettering("DOWNLOAD", w * 0.6, h * 0.46, h * 0.34, w * 0.6, hex(0xffffff), CREAM,
+                    hex(0x0a2a55));
     });
     return pictures;
 }

@@ -116,6 +116,18 @@ TEST_F(LevelButtonDownloadParseTest, ADownloadableLevelDownloadsFromItsBadgeAndT
     ASSERT_NE(buttonOf(5), nullptr) << "coming soon";
     EXPECT_EQ(buttonOf(5)->getDownloadBadge(), nullptr);
     m_screen->screenshot("level_buttons_download_badge");
+    {
+        // The badge lies over the picture's PLAY pill (x 30% to 70%, y 7% to 27% of it), so
+        // a machine still to fetch never shows PLAY beside DOWNLOAD.
+        const engine::Size picture = button->getContentSize();
+        const engine::Node* badge = button->getDownloadBadge();
+        const engine::Rect box = badge->getBoundingBox();  // in the button's coordinates
+        EXPECT_LE(box.getMinX(), picture.width * 0.3f);
+        EXPECT_GE(box.getMaxX(), picture.width * 0.7f);
+        EXPECT_LE(box.getMinY(), picture.height * 0.07f);
+        EXPECT_GE(box.getMaxY(), picture.height * 0.27f);
+        EXPECT_GE(box.getMinY(), 0.0f) << "the badge hangs below the button";
+    }
 
     tapOn(*button->getDownloadBadge());
     EXPECT_TRUE(isTinted(*button));
