@@ -331,6 +331,7 @@ void SlotsApplication::addObservers() {
                 return;
             }
             if (auto popup = GameMenuPopup::create(*m_bundles, *m_playerProgress)) {
+                SoundsHandler::getInstance().playSfx(SoundsHandler::POPUP_SFX, false);
                 ViewManager::showPopup(popup);
             } else {
                 m_err << "slots: the in-level menu could not be built (GameMenuPopup.csb)\n";
@@ -426,6 +427,7 @@ int SlotsApplication::run(const std::function<bool()>& shouldQuit) {
             if (shouldQuit && shouldQuit()) {
                 return false;
             }
+            noteMenuClear();
             if (m_session) {
                 return m_session->afterFrame();
             }
@@ -464,8 +466,14 @@ bool SlotsApplication::showMainMenu(std::string& error) {
     // The in-level scene goes once the menu has replaced it (it may be the one posting).
     m_scene.reset();
     m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits();
+    noteFirstLevelPoint(*menu);
+    m_menuClearNoted = false;
+    return true;
+}
+
+void SlotsApplication::noteFirstLevelPoint(MainMenuScene& menu) {
     // Where a click opens a level, for scripts that drive the window.
-    if (LevelButton* button = firstPlayableLevelButton(*menu)) {
+    if (LevelButton* button = firstPlayableLevelButton(menu)) {
         const engine::Size size = button->getContentSize();
         const engine::Vec2 at = designToFramePoint(
             *m_director,
@@ -473,7 +481,20 @@ bool SlotsApplication::showMainMenu(std::string& error) {
         m_err << ", first level at " << static_cast<int>(at.x) << "," << static_cast<int>(at.y);
     }
     m_err << "\n";
-    return true;
+}
+
+void SlotsApplication::noteMenuClear() {
+    if (!m_menu || m_director->getRunningScene() != m_menu.get()) {
+        return;
+    }
+    const engine::Node* layer = m_menu->getChildByName(ViewManager::POPUP_LAYER_NAME);
+    const bool clear = !m_popups->isShowing() && (!layer || layer->getChildren().empty());
+    if (clear && !m_menuClearNoted) {
+        // Once the popups of the menu are closed, for scripts that then click on it.
+        m_err << "slots: main menu clear, credits " << m_playerProgress->getCurrentCredits();
+        noteFirstLevelPoint(*m_menu);
+    }
+    m_menuClearNoted = clear;
 }
 
 MainMenuScene* SlotsApplication::getMainMenu() const {

@@ -90,6 +90,10 @@ protected:
         writeConfiguration(writable / PlacementHandler::ORDER_CACHE,
                            {row({{"Placement", engine::Value("Ad")}, {"all", engine::Value(1)}})});
 
+        // The game started its own ads and placements over its own host; this case's are made
+        // again over the host below, with the files above.
+        PlacementHandler::destroyInstance();
+        AdsHandler::destroyInstance();
         m_bridge = std::make_unique<engine::HostBridge>(m_game->director().getMainThreadQueue());
         host::DesktopHostOptions options;
         options.writableDirectory = writable / "host";

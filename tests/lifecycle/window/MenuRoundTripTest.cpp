@@ -27,10 +27,10 @@ int count(const std::string& text, const std::string& part) {
     return found;
 }
 
-// The credits of every "main menu ready, credits N" line, in order.
-std::vector<long long> menuCredits(const std::string& err) {
+// The credits of every "main menu ready, credits N" line (or of another marker), in order.
+std::vector<long long> menuCredits(const std::string& err,
+                                   const std::string& marker = "main menu ready, credits ") {
     std::vector<long long> credits;
-    const std::string marker = "main menu ready, credits ";
     for (auto at = err.find(marker); at != std::string::npos; at = err.find(marker, at + 1)) {
         credits.push_back(std::stoll(err.substr(at + marker.size())));
     }
@@ -69,7 +69,10 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
     ASSERT_EQ(spins.size(), 1u) << all;
     const std::vector<long long> firstMenus = menuCredits(firstErr);
     ASSERT_EQ(firstMenus.size(), 2u) << all;
-    EXPECT_EQ(spins[0].credits, firstMenus[0] - spins[0].bet + spins[0].win);
+    // The spin starts from what the menu had once its popups (the daily bonus) were closed.
+    const std::vector<long long> clearMenus = menuCredits(firstErr, "main menu clear, credits ");
+    ASSERT_FALSE(clearMenus.empty()) << all;
+    EXPECT_EQ(spins[0].credits, clearMenus[0] - spins[0].bet + spins[0].win);
     EXPECT_EQ(firstMenus[1], spins[0].credits) << "the menu shows what the spin left";
     const std::vector<long long> secondMenus = menuCredits(secondErr);
     ASSERT_EQ(secondMenus.size(), 1u) << all;

@@ -58,6 +58,13 @@ click() {  # click "x y"
 }
 
 if start 1; then
+    # The launch's popups (the daily bonus of a first day) are closed with Escape, one by one,
+    # until the program says the menu is clear.
+    for _ in $(seq 1 20); do
+        wait_for "${prefix}1.err" "main menu clear" 1 20 && break
+        xdotool windowfocus --sync "$window" 2>/dev/null
+        xdotool key --clearmodifiers Escape
+    done
     click "$(point "${prefix}1.err" "first level")"
     if wait_for "${prefix}1.err" "spin button at" 1 300; then
         echo "visit 1: level" >>"$log"
