@@ -265,11 +265,7 @@ bool SlotsApplication::start(std::string& error) {
             hooks.levelShown = [this] {
                 return dynamic_cast<GameScene*>(m_director->getRunningScene()) != nullptr;
             };
-            hooks.popupShown = [this] {
-                // A popup that finished may still be leaving the screen.
-                const engine::Node* layer = ViewManager::getPopupLayer();
-                return m_popups->isShowing() || (layer && !layer->getChildren().empty());
-            };
+            hooks.popupShown = [this] { return isPopupOnScreen(); };
             hooks.openFirstLevel = [this] { return tapFirstPlayableLevel(); };
             hooks.screenshot = [this](const std::string& name) { saveScreenshot(name); };
             m_session =
@@ -427,7 +423,7 @@ int SlotsApplication::run(const std::function<bool()>& shouldQuit) {
             if (shouldQuit && shouldQuit()) {
                 return false;
             }
-            noteMenuClear();
+            reportPopupChange();
             if (m_session) {
                 return m_session->afterFrame();
             }
@@ -466,14 +462,8 @@ bool SlotsApplication::showMainMenu(std::string& error) {
     // The in-level scene goes once the menu has replaced it (it may be the one posting).
     m_scene.reset();
     m_err << "slots: main menu ready, credits " << m_playerProgress->getCurrentCredits();
-    noteFirstLevelPoint(*menu);
-    m_menuClearNoted = false;
-    return true;
-}
-
-void SlotsApplication::noteFirstLevelPoint(MainMenuScene& menu) {
     // Where a click opens a level, for scripts that drive the window.
-    if (LevelButton* button = firstPlayableLevelButton(menu)) {
+    if (LevelButton* button = firstPlayableLevelButton(*menu)) {
         const engine::Size size = button->getContentSize();
         const engine::Vec2 at = designToFramePoint(
             *m_director,
@@ -481,20 +471,22 @@ void SlotsApplication::noteFirstLevelPoint(MainMenuScene& menu) {
         m_err << ", first level at " << static_cast<int>(at.x) << "," << static_cast<int>(at.y);
     }
     m_err << "\n";
+    return true;
 }
 
-void SlotsApplication::noteMenuClear() {
-    if (!m_menu || m_director->getRunningScene() != m_menu.get()) {
-        return;
+bool SlotsApplication::isPopupOnScreen() const {
+    // A popup that finished may still be leaving the screen.
+    const engine::Node* layer = ViewManager::getPopupLayer();
+    return (m_popups && m_popups->isShowing()) || (layer && !layer->getChildren().empty());
+}
+
+void SlotsApplication::reportPopupChange() {
+    // For scripts that drive the window: the launch's popups cover the menu until closed.
+    const bool shown = isPopupOnScreen();
+    if (shown != m_popupOnScreen) {
+        m_popupOnScreen = shown;
+        m_err << (shown ? "slots: popup on screen\n" : "slots: no popup on screen\n");
     }
-    const engine::Node* layer = m_menu->getChildByName(ViewManager::POPUP_LAYER_NAME);
-    const bool clear = !m_popups->isShowing() && (!layer || layer->getChildren().empty());
-    if (clear && !m_menuClearNoted) {
-        // Once the popups of the menu are closed, for scripts that then click on it.
-        m_err << "slots: main menu clear, credits " << m_playerProgress->getCurrentCredits();
-        noteFirstLevelPoint(*m_menu);
-    }
-    m_menuClearNoted = clear;
 }
 
 MainMenuScene* SlotsApplication::getMainMenu() const {

@@ -94,13 +94,13 @@ private:
     void addObservers();
     void releaseScenes();
     bool startsOnMenu() const;
+    // True while a popup (queued or shown directly) is on the popup layer.
+    bool isPopupOnScreen() const;
+    // Prints a line when a popup comes up or the last one goes.
+    void reportPopupChange();
     bool tapFirstPlayableLevel();
     static LevelButton* firstPlayableLevelButton(MainMenuScene& menu);
     void saveScreenshot(const std::string& name);
-    // "first level at x,y" of the menu's first playable level, and the end of the line.
-    void noteFirstLevelPoint(MainMenuScene& menu);
-    // After each frame of the loop: one line when the menu is shown with no popup over it.
-    void noteMenuClear();
 
     SlotsOptions m_options;
     ContentRoots m_roots;
@@ -133,5 +133,5 @@ private:
     // Before the lifecycle: its steps run before the sounds pause or resume.
     std::unique_ptr<ModuleHandlers> m_moduleHandlers;
     std::unique_ptr<AppLifecycle> m_lifecycle;
-    bool m_menuClearNoted = false;
+    bool m_popupOnScreen = false;
 };

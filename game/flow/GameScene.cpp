@@ -148,6 +148,10 @@ bool GameScene::init() {
     return true;
 }
 
+const std::string& GameScene::getRoundRefusal() const {
+    return m_round->getRefusal();
+}
+
 void GameScene::onEnter() {
     engine::Scene::onEnter();
     if (!m_restoredRound || m_restoredRoundContinued) {

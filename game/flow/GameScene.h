@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -99,6 +100,8 @@ public:
     std::time_t getEnterTime() const { return m_enterTime; }
     // The round read back from the store when the scene was made; nullopt for the base game.
     const std::optional<RoundState>& getRestoredRound() const { return m_restoredRound; }
+    // Why a stored round was refused (naming the key and the value); empty when none was.
+    const std::string& getRoundRefusal() const;
     void setSpinObserver(SpinObserver observer) { m_spinObserver = std::move(observer); }
     void setBonusObserver(BonusObserver observer) { m_bonusObserver = std::move(observer); }
 

@@ -10,6 +10,7 @@
 #include "game/app/GameSceneReplacer.h"
 #include "game/app/ViewManager.h"
 #include "game/economy/GameSettingsManager.h"
+#include "game/flow/LevelUpLink.h"
 #include "game/hud/LevelUpAnimation.h"
 #include "game/levels/BundleManager.h"
 #include "game/popup/TemplatePopup.h"
@@ -63,6 +64,26 @@ TEST(LevelUpInGameTest, RewardIsPaidOnceAndCollectingEndsTheChainInTheSameMachin
     ASSERT_EQ(log.spins.size(), 2u);
     ASSERT_TRUE(game.runUntil([&] { return game.ready(); }, 30.0f));
     EXPECT_EQ(game.player().getCurrentCredits(), afterSpin - log.spins[1].bet + log.spins[1].win);
+}
+
+// The packaged catalogue unlocks level 1 at 4 stars, level 2 at 8 and level 3 at 12.
+TEST(LevelUpInGameTest, NewlyUnlockedMachineIsTheHighestOneTheseStarsOpened) {
+    SceneHarness game;
+    ASSERT_TRUE(game.started);
+    struct Case {
+        int before, after, expected;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1, -1},
+                                           {3, 4, 1},
+                                           {4, 7, -1},
+                                           {3, 8, 2},
+                                           {0, 12, 3},
+                                           {12, 13, -1},
+                                           {0, 0, -1},
+                                           {-1, 0, -1}}) {
+        EXPECT_EQ(LevelUpLink::findNewlyUnlockedLevel(c.before, c.after), c.expected)
+            << c.before << " -> " << c.after << " stars";
+    }
 }
 
 // The player leaves the machine while the celebration is up: the chain goes with the scene,

@@ -7,15 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/bridge/HostBridge.h"
 #include "engine/files/FileUtils.h"
 #include "engine/files/PropertyList.h"
 #include "game/modules/ads/AdsHandler.h"
 #include "game/modules/placement/PlacementHandler.h"
-#include "host/DesktopHost.h"
 #include "tests/rewardlinks/RewardLinksHarness.h"
 
 namespace {
@@ -54,22 +53,12 @@ struct PlacementCase {
 
 class PlacementInGameTest : public ::testing::TestWithParam<PlacementCase> {
 protected:
-    void TearDown() override {
-        PlacementHandler::destroyInstance();
-        AdsHandler::destroyInstance();
-        if (m_bridge) {
-            m_bridge->setHost(nullptr);
-        }
-        m_host.reset();
-        m_bridge.reset();
-        m_game.reset();
-    }
+    void TearDown() override { m_game.reset(); }
 
-    // The game on `seed`, with the ads module over the desktop host (an interstitial network
-    // ready, its ads closing by themselves) and the placements of this case.
+    // The game on `seed`, its ads module over the game's own desktop host (an interstitial
+    // network ready, its ads closing by themselves) and the placements of this case, written
+    // where the modules read them as the game starts.
     void start(std::uint32_t seed, const std::string& placement, int probability) {
-        m_game = std::make_unique<SceneHarness>("level0", seed);
-        ASSERT_TRUE(m_game->started);
         const std::filesystem::path writable = engine::FileUtils::getInstance().getWritablePath();
         writeConfiguration(
             writable / "ModuleAdsConfiguration-Ads.plist",
@@ -90,39 +79,26 @@ protected:
         writeConfiguration(writable / PlacementHandler::ORDER_CACHE,
                            {row({{"Placement", engine::Value("Ad")}, {"all", engine::Value(1)}})});
 
-        // The game started its own ads and placements over its own host; this case's are made
-        // again over the host below, with the files above.
-        PlacementHandler::destroyInstance();
-        AdsHandler::destroyInstance();
-        m_bridge = std::make_unique<engine::HostBridge>(m_game->director().getMainThreadQueue());
-        host::DesktopHostOptions options;
-        options.writableDirectory = writable / "host";
-        std::filesystem::create_directories(options.writableDirectory);
-        options.log = [this](const std::string& line) { m_hostLog.push_back(line); };
-        m_host = host::createDesktopHost(options, m_bridge->getCallbackChannel());
-        m_bridge->setHost(m_host);
-        AdsHandler::initializeAds(&m_game->director().getEventDispatcher());
+        m_game = std::make_unique<SceneHarness>("level0", seed);
+        ASSERT_TRUE(m_game->started);
         // The host's first report of the networks that have an ad ready.
         m_game->runUntil([] { return AdsHandler::isInterstitialFill(); },
                          AdsHandler::CACHE_STATUS_INTERVAL_SECONDS + 1.0f);
-        ASSERT_TRUE(AdsHandler::isInterstitialFill());
-        PlacementHandler::initializePlacement(false);
+        ASSERT_TRUE(AdsHandler::isInterstitialFill()) << m_game->err.str();
         PlacementHandler::seedRandom(11);
         ASSERT_EQ(PlacementHandler::getInstance()->getPlacements().count(placement), 1u);
     }
 
     std::size_t adsShown() const {
         std::size_t shown = 0;
-        for (const auto& line : m_hostLog) {
+        std::istringstream lines(m_game->err.str());
+        for (std::string line; std::getline(lines, line);) {
             shown += line.find("showInterstitialAd: showing") != std::string::npos ? 1 : 0;
         }
         return shown;
     }
 
     std::unique_ptr<SceneHarness> m_game;
-    std::unique_ptr<engine::HostBridge> m_bridge;
-    std::shared_ptr<host::DesktopHost> m_host;
-    std::vector<std::string> m_hostLog;
 };
 
 TEST_P(PlacementInGameTest, OfferedByItsChanceAndTheChainEnds) {
@@ -172,10 +148,10 @@ TEST_P(PlacementInGameTest, OfferedByItsChanceAndTheChainEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, PlacementInGameTest,
-                         ::testing::Values(PlacementCase{"bigWinNever", Moment::bigWin, 0, 0},
-                                           PlacementCase{"bigWinAlways", Moment::bigWin, 100, 1},
-                                           PlacementCase{"levelUpNever", Moment::levelUp, 0, 0},
-                                           PlacementCase{"levelUpAlways", Moment::levelUp, 100, 1}),
+                         ::testing::Values(PlacementCase{"bigWinNever", Moment::bigWin, 100, 0},
+                                           PlacementCase{"bigWinAlways", Moment::bigWin, 0, 1},
+                                           PlacementCase{"levelUpNever", Moment::levelUp, 100, 0},
+                                           PlacementCase{"levelUpAlways", Moment::levelUp, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

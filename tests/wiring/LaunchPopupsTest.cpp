@@ -43,7 +43,7 @@ engine::Value placementRow(const std::string& name, const std::vector<std::strin
 void cachePlacements(const std::filesystem::path& folder, const std::string& onLoadKind) {
     cacheConfiguration(
         folder / "ModulePlacement" / "PlacementConfig.plist",
-        {placementRow("onLoad", {onLoadKind}, 100), placementRow("onExit", {"Ad"}, 100)});
+        {placementRow("onLoad", {onLoadKind}, 0), placementRow("onExit", {"Ad"}, 0)});
 }
 
 // The rate prompt is due at the first start.

@@ -172,8 +172,9 @@ bool PlacementHandler::canRunPlacement(const std::string& name, const std::strin
         return false;
     }
     std::uniform_int_distribution<int> percent(0, 99);
-    // The probability is the chance in percent that an offer is made: 0 never, 100 always.
-    return percent(m_random) < found->second->getProbability();
+    // The configured figure is the chance in percent that the placement is passed over (0
+    // always offers, 100 never): the remote configuration is written to that meaning.
+    return percent(m_random) >= found->second->getProbability();
 }
 
 // `name` is a copy: a task may finish the placement (and clear the stored name) before it

@@ -53,8 +53,8 @@ public:
     static bool isPlacementRunning();
 
     // Whether the chance of placement `name` lets an offer through this time: always at
-    // "onExit"; otherwise when a uniform random number from 0 to 99 is below its probability
-    // (the chance in percent: 0 never, 100 always). False for a name that is not configured.
+    // "onExit"; otherwise when a uniform random number from 0 to 99 is at least its
+    // probability. False for a name that is not configured.
     bool canRunPlacement(const std::string& name, const std::string& kind);
     // The generator starts from the device's random source; tests fix it.
     static void seedRandom(std::uint32_t seed);

@@ -9,15 +9,11 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "tests/scene/ProgramRunner.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 int count(const std::string& text, const std::string& part) {
     int found = 0;
@@ -27,14 +23,26 @@ int count(const std::string& text, const std::string& part) {
     return found;
 }
 
-// The credits of every "main menu ready, credits N" line (or of another marker), in order.
-std::vector<long long> menuCredits(const std::string& err,
-                                   const std::string& marker = "main menu ready, credits ") {
+// The credits of every "main menu ready, credits N" line, in order.
+std::vector<long long> menuCredits(const std::string& err) {
     std::vector<long long> credits;
+    const std::string marker = "main menu ready, credits ";
     for (auto at = err.find(marker); at != std::string::npos; at = err.find(marker, at + 1)) {
         credits.push_back(std::stoll(err.substr(at + marker.size())));
     }
     return credits;
+}
+
+// The credits of the first "levelN ready, credits N" line: what the player brought into the
+// machine (the launch's popups may have paid something after the menu came up).
+long long levelCredits(const std::string& err) {
+    const std::string marker = "ready, credits ";
+    for (auto at = err.find(marker); at != std::string::npos; at = err.find(marker, at + 1)) {
+        if (at < 10 || err.compare(at - 10, 10, "main menu ") != 0) {
+            return std::stoll(err.substr(at + marker.size()));
+        }
+    }
+    return -1;
 }
 
 TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
@@ -49,10 +57,10 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
         " " + shellQuote(SLOTS_PROGRAM) + " " + shellQuote(writable) + " " + shellQuote(prefix) +
         " >/dev/null 2>&1";
     std::system(command.c_str());
-    const std::string log = readFile(prefix + ".log");
-    const std::string first = readFile(prefix + "1.out");
-    const std::string firstErr = readFile(prefix + "1.err");
-    const std::string secondErr = readFile(prefix + "2.err");
+    const std::string log = readText(prefix + ".log");
+    const std::string first = readText(prefix + "1.out");
+    const std::string firstErr = readText(prefix + "1.err");
+    const std::string secondErr = readText(prefix + "2.err");
     const std::string all = log + "\n" + first + firstErr + secondErr;
     ASSERT_NE(log.find("visit 1: back on the menu"), std::string::npos) << all;
     EXPECT_EQ(log,
@@ -69,10 +77,7 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
     ASSERT_EQ(spins.size(), 1u) << all;
     const std::vector<long long> firstMenus = menuCredits(firstErr);
     ASSERT_EQ(firstMenus.size(), 2u) << all;
-    // The spin starts from what the menu had once its popups (the daily bonus) were closed.
-    const std::vector<long long> clearMenus = menuCredits(firstErr, "main menu clear, credits ");
-    ASSERT_FALSE(clearMenus.empty()) << all;
-    EXPECT_EQ(spins[0].credits, clearMenus[0] - spins[0].bet + spins[0].win);
+    EXPECT_EQ(spins[0].credits, levelCredits(firstErr) - spins[0].bet + spins[0].win) << all;
     EXPECT_EQ(firstMenus[1], spins[0].credits) << "the menu shows what the spin left";
     const std::vector<long long> secondMenus = menuCredits(secondErr);
     ASSERT_EQ(secondMenus.size(), 1u) << all;

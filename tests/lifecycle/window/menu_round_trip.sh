@@ -50,6 +50,19 @@ start() {  # start VISIT
     window=$(xdotool search --sync --onlyvisible --name SlotGame | head -1)
     # The first frames must be on screen before a click counts.
     sleep 1
+    close_popups "$prefix$1.err"
+}
+
+# The launch's popups (daily bonus, placement, update) cover the menu: Escape closes each, as a
+# player's back key does. Escape with nothing open would end the game, so only while one shows.
+close_popups() {  # close_popups ERR_FILE
+    for _ in 1 2 3 4 5; do
+        [ "$(grep -E 'popup on screen' "$1" | tail -1)" = "slots: popup on screen" ] || return 0
+        closed=$(grep -c "no popup on screen" "$1")
+        xdotool key --window "$window" Escape
+        wait_for "$1" "no popup on screen" $((closed + 1)) 100 || return 1
+        sleep 1
+    done
 }
 
 click() {  # click "x y"
@@ -58,13 +71,6 @@ click() {  # click "x y"
 }
 
 if start 1; then
-    # The launch's popups (the daily bonus of a first day) are closed with Escape, one by one,
-    # until the program says the menu is clear.
-    for _ in $(seq 1 20); do
-        wait_for "${prefix}1.err" "main menu clear" 1 20 && break
-        xdotool windowfocus --sync "$window" 2>/dev/null
-        xdotool key --clearmodifiers Escape
-    done
     click "$(point "${prefix}1.err" "first level")"
     if wait_for "${prefix}1.err" "spin button at" 1 300; then
         echo "visit 1: level" >>"$log"

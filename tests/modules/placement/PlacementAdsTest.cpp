@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(PlacementAdsTest, VideoEntryPassedOverWhenThePlacementAllowsOnlyTheInterstitial) {
-    cachePlacements({placementRow("onLoad", {"Ad"}, 100)});
+    cachePlacements({placementRow("onLoad", {"Ad"}, 0)});
     cacheOrder({{"VideoAd", 1}, {"Ad", 2}, {"Rate", 3}});
     start();
     ASSERT_TRUE(AdsHandler::isInterstitialFill()) << logText();
@@ -91,7 +91,7 @@ TEST_F(PlacementAdsTest, VideoEntryPassedOverWhenThePlacementAllowsOnlyTheInters
 }
 
 TEST_F(PlacementAdsTest, WalkGoesOnFromTheClosedAdToTheRatePrompt) {
-    cachePlacements({placementRow("OnLevelUp", {"VideoAd", "Ad", "Rate"}, 100)});
+    cachePlacements({placementRow("OnLevelUp", {"VideoAd", "Ad", "Rate"}, 0)});
     cacheOrder({{"VideoAd", 1}, {"Ad", 2}, {"Rate", 3}});
     start();
     const auto done = show("OnLevelUp");
@@ -106,7 +106,7 @@ TEST_F(PlacementAdsTest, WalkGoesOnFromTheClosedAdToTheRatePrompt) {
 }
 
 TEST_F(PlacementAdsTest, SkipAdsShowsOnlyTheRatePrompt) {
-    cachePlacements({placementRow("onLoad", {"VideoAd", "Ad", "Rate"}, 100)});
+    cachePlacements({placementRow("onLoad", {"VideoAd", "Ad", "Rate"}, 0)});
     cacheOrder({{"VideoAd", 1}, {"Ad", 2}, {"Rate", 3}});
     start();
     PlacementHandler::setSkipAds(true);
@@ -120,12 +120,12 @@ TEST_F(PlacementAdsTest, SkipAdsShowsOnlyTheRatePrompt) {
 }
 
 TEST_F(PlacementAdsTest, ExitAdIsNotCountedAgainstThePlacementAdLimits) {
-    cachePlacements({placementRow("onExit", {"Ad"}, 0), placementRow("onLoad", {"Ad"}, 100)});
+    cachePlacements({placementRow("onExit", {"Ad"}, 100), placementRow("onLoad", {"Ad"}, 0)});
     cacheOrder({{"Ad", 1}});
     start();
     const auto exit = show("onExit");
     runFor(0.5f);
-    EXPECT_EQ(adsShown().size(), 1u) << "probability 0 does not hold back the exit ad";
+    EXPECT_EQ(adsShown().size(), 1u) << "probability 100 does not hold back the exit ad";
     EXPECT_EQ(*exit, 1);
     EXPECT_EQ(placementAdsToday(), 0);
     EXPECT_EQ(placementAdsThisSession(), 0);
@@ -139,7 +139,7 @@ TEST_F(PlacementAdsTest, ExitAdIsNotCountedAgainstThePlacementAdLimits) {
 }
 
 TEST_F(PlacementAdsTest, PlacementAdLimitHoldsBackTheInterstitialButNotTheRest) {
-    cachePlacements({placementRow("OnBigWin", {"Ad", "Rate"}, 100)});
+    cachePlacements({placementRow("OnBigWin", {"Ad", "Rate"}, 0)});
     cacheOrder({{"Ad", 1}, {"Rate", 2}});
     start({}, 1);
     auto first = show("OnBigWin");
@@ -160,7 +160,7 @@ TEST_F(PlacementAdsTest, PlacementAdLimitHoldsBackTheInterstitialButNotTheRest) 
 }
 
 TEST_F(PlacementAdsTest, ParentLetGoDuringTheAdStillHostsTheRatePrompt) {
-    cachePlacements({placementRow("OnLevelUp", {"Ad", "Rate"}, 100)});
+    cachePlacements({placementRow("OnLevelUp", {"Ad", "Rate"}, 0)});
     cacheOrder({{"Ad", 1}, {"Rate", 2}});
     start();
     auto parent = engine::Node::create();
@@ -178,7 +178,7 @@ TEST_F(PlacementAdsTest, ParentLetGoDuringTheAdStillHostsTheRatePrompt) {
 }
 
 TEST_F(PlacementAdsTest, RewardedVideoLimitHoldsBackOnlyTheVideo) {
-    cachePlacements({placementRow("OnLevelUp", {"VideoAd", "Ad"}, 100)});
+    cachePlacements({placementRow("OnLevelUp", {"VideoAd", "Ad"}, 0)});
     cacheOrder({{"VideoAd", 1}, {"Ad", 2}});
     start({}, 4, 0);
     const auto done = show("OnLevelUp");
@@ -188,7 +188,7 @@ TEST_F(PlacementAdsTest, RewardedVideoLimitHoldsBackOnlyTheVideo) {
 }
 
 TEST_F(PlacementAdsTest, NoAdReadyIsOverAtOnce) {
-    cachePlacements({placementRow("onLoad", {"VideoAd", "Ad"}, 100)});
+    cachePlacements({placementRow("onLoad", {"VideoAd", "Ad"}, 0)});
     cacheOrder({{"VideoAd", 1}, {"Ad", 2}});
     start({{"DESKTOP_ADS_READY", ""}});
     EXPECT_FALSE(AdsHandler::isInterstitialFill());
@@ -199,7 +199,7 @@ TEST_F(PlacementAdsTest, NoAdReadyIsOverAtOnce) {
 }
 
 TEST_F(PlacementAdsTest, AdThatFailsToPlayStillEndsThePlacement) {
-    cachePlacements({placementRow("onLoad", {"Ad"}, 100)});
+    cachePlacements({placementRow("onLoad", {"Ad"}, 0)});
     cacheOrder({{"Ad", 1}});
     start({{"DESKTOP_ADS_RESULT", "failed"}});
     const auto done = show("onLoad");
@@ -210,8 +210,7 @@ TEST_F(PlacementAdsTest, AdThatFailsToPlayStillEndsThePlacement) {
 }
 
 TEST_F(PlacementAdsTest, PlacementAskedForWhileAnAdShowsIsAnsweredAndTheFirstEndsWithItsAd) {
-    cachePlacements(
-        {placementRow("OnBigWin", {"Ad"}, 100), placementRow("OnLevelUp", {"Ad"}, 100)});
+    cachePlacements({placementRow("OnBigWin", {"Ad"}, 0), placementRow("OnLevelUp", {"Ad"}, 0)});
     cacheOrder({{"Ad", 1}});
     start();
     const auto first = show("OnBigWin");

@@ -6,8 +6,8 @@ namespace {
 
 class PlacementChanceTest : public PlacementTest {};
 
-// With probability p an offer goes through when a uniform draw from 0 to 99 is below p, so
-// p in 100 times. Chi-squared over pass/skip for several p (one degree of freedom
+// With probability p an offer goes through when a uniform draw from 0 to 99 is at least p, so
+// (100 - p) in 100 times. Chi-squared over pass/skip for several p (one degree of freedom
 // each) against the 0.1% bound of the sum.
 TEST_F(PlacementChanceTest, OfferGoesThroughAtTheConfiguredChance) {
     const std::vector<int> probabilities{1, 10, 25, 50, 75, 90, 99};
@@ -25,7 +25,7 @@ TEST_F(PlacementChanceTest, OfferGoesThroughAtTheConfiguredChance) {
         for (int i = 0; i < DRAWS; ++i) {
             passed += placements().canRunPlacement("p" + std::to_string(p), "Ad") ? 1 : 0;
         }
-        const double expectedPass = DRAWS * p / 100.0;
+        const double expectedPass = DRAWS * (100 - p) / 100.0;
         const double expectedSkip = DRAWS - expectedPass;
         chiSquared += std::pow(passed - expectedPass, 2) / expectedPass +
                       std::pow((DRAWS - passed) - expectedSkip, 2) / expectedSkip;
@@ -35,8 +35,8 @@ TEST_F(PlacementChanceTest, OfferGoesThroughAtTheConfiguredChance) {
 }
 
 TEST_F(PlacementChanceTest, EdgesAndNamesOutsideTheConfiguration) {
-    cachePlacements({placementRow("never", {"Ad"}, 0), placementRow("always", {"Ad"}, 100),
-                     placementRow("onExit", {"Ad"}, 0)});
+    cachePlacements({placementRow("never", {"Ad"}, 100), placementRow("always", {"Ad"}, 0),
+                     placementRow("onExit", {"Ad"}, 100)});
     PlacementHandler::initializePlacement(false);
     PlacementHandler::seedRandom(7);
     int never = 0;

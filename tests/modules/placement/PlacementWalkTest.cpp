@@ -26,7 +26,7 @@ TEST_F(PlacementWalkTest, UnconfiguredNameIsOverAtOnce) {
 }
 
 TEST_F(PlacementWalkTest, RatePromptHoldsThePlacementUntilItCloses) {
-    cachePlacements({placementRow("OnBigWin", {"Rate"}, 100)});
+    cachePlacements({placementRow("OnBigWin", {"Rate"}, 0)});
     cacheOrder({{"VideoAd", 1}, {"Ad", 2}, {"Rate", 3}, {"Share", 4}});
     start();
     auto parent = engine::Node::create();
@@ -46,7 +46,7 @@ TEST_F(PlacementWalkTest, RatePromptHoldsThePlacementUntilItCloses) {
 }
 
 TEST_F(PlacementWalkTest, NoPromptDueMeansTheRateEntryIsOverAtOnce) {
-    cachePlacements({placementRow("OnBigWin", {"Rate"}, 100)});
+    cachePlacements({placementRow("OnBigWin", {"Rate"}, 0)});
     cacheOrder({{"Rate", 1}});
     start();
     RateUtils::isRatePopupScheduled = true;
@@ -56,8 +56,7 @@ TEST_F(PlacementWalkTest, NoPromptDueMeansTheRateEntryIsOverAtOnce) {
 }
 
 TEST_F(PlacementWalkTest, KindsWithoutATaskArePassedOver) {
-    cachePlacements(
-        {placementRow("onLoad", {"ICP", "Share", "FreeSpins", "EmailCollection"}, 100)});
+    cachePlacements({placementRow("onLoad", {"ICP", "Share", "FreeSpins", "EmailCollection"}, 0)});
     cacheOrder({{"ICP", 1}, {"Share", 2}, {"FreeSpins", 3}, {"EmailCollection", 4}, {"Rate", 5}});
     start();
     const auto done = show("onLoad");
@@ -66,7 +65,7 @@ TEST_F(PlacementWalkTest, KindsWithoutATaskArePassedOver) {
 }
 
 TEST_F(PlacementWalkTest, SkipAdsLeavesOnlyTheRatePrompt) {
-    cachePlacements({placementRow("onLoad", {"VideoAd", "Ad", "Rate"}, 100)});
+    cachePlacements({placementRow("onLoad", {"VideoAd", "Ad", "Rate"}, 0)});
     cacheOrder({{"VideoAd", 1}, {"Ad", 2}, {"Rate", 3}});
     start(true);
     EXPECT_TRUE(PlacementHandler::isSkipAds());
@@ -77,9 +76,9 @@ TEST_F(PlacementWalkTest, SkipAdsLeavesOnlyTheRatePrompt) {
     EXPECT_EQ(*done, 1);
 }
 
-TEST_F(PlacementWalkTest, ProbabilityZeroNeverOffersExceptOnExitAndHundredAlwaysDoes) {
-    cachePlacements({placementRow("OnBigWin", {"Rate"}, 0), placementRow("onExit", {"Rate"}, 0),
-                     placementRow("OnLevelUp", {"Rate"}, 100)});
+TEST_F(PlacementWalkTest, ProbabilityHundredNeverOffersExceptOnExitAndZeroAlwaysDoes) {
+    cachePlacements({placementRow("OnBigWin", {"Rate"}, 100), placementRow("onExit", {"Rate"}, 100),
+                     placementRow("OnLevelUp", {"Rate"}, 0)});
     cacheOrder({{"Rate", 1}});
     start();
     for (int i = 0; i < 200; ++i) {
@@ -103,7 +102,7 @@ TEST_F(PlacementWalkTest, ProbabilityZeroNeverOffersExceptOnExitAndHundredAlways
 
 TEST_F(PlacementWalkTest, SecondPlacementWhileOneRunsIsAnsweredAndTheFirstCallerStillIs) {
     cachePlacements(
-        {placementRow("OnBigWin", {"Rate"}, 100), placementRow("OnLevelUp", {"Rate"}, 100)});
+        {placementRow("OnBigWin", {"Rate"}, 0), placementRow("OnLevelUp", {"Rate"}, 0)});
     cacheOrder({{"Rate", 1}});
     start();
     const auto first = show("OnBigWin");
@@ -123,7 +122,7 @@ TEST_F(PlacementWalkTest, SecondPlacementWhileOneRunsIsAnsweredAndTheFirstCaller
 }
 
 TEST_F(PlacementWalkTest, TaskAnsweringTwiceAdvancesTheWalkOnce) {
-    cachePlacements({placementRow("OnBigWin", {"Rate"}, 100)});
+    cachePlacements({placementRow("OnBigWin", {"Rate"}, 0)});
     cacheOrder({{"Rate", 1}});
     start();
     const auto first = show("OnBigWin");
@@ -146,7 +145,7 @@ TEST_F(PlacementWalkTest, TaskAnsweringTwiceAdvancesTheWalkOnce) {
 
 TEST_F(PlacementWalkTest, DoneMayStartTheNextPlacement) {
     cachePlacements(
-        {placementRow("OnBigWin", {"Rate"}, 100), placementRow("OnLevelUp", {"Rate"}, 100)});
+        {placementRow("OnBigWin", {"Rate"}, 0), placementRow("OnLevelUp", {"Rate"}, 0)});
     cacheOrder({{"Rate", 1}});
     start();
     std::shared_ptr<int> next;
@@ -188,7 +187,7 @@ TEST_F(PlacementWalkTest, BrokenCachedFileKeepsThePackagedDefaultsAndSaysSoOnce)
 }
 
 TEST_F(PlacementWalkTest, CachedRowWithABadValueIsLeftOutNamingFileKeyAndValue) {
-    engine::Value broken = placementRow("OnBigWin", {"Rate"}, 100);
+    engine::Value broken = placementRow("OnBigWin", {"Rate"}, 0);
     broken.asValueMap()["Probability"] = engine::Value("often");
     cachePlacements({placementRow("onLoad", {"Ad"}, 30), broken});
     start();
@@ -215,7 +214,7 @@ TEST_F(PlacementWalkTest, CacheWithoutAnyUsableRowFallsBackToThePackagedDefaults
 TEST_F(PlacementWalkTest, BackendAnswerIsCachedForTheNextStartOnly) {
     start();
     const engine::ValueMap answer{
-        {"results", engine::Value(engine::ValueVector{placementRow("onWelcome", {"Rate"}, 100)})}};
+        {"results", engine::Value(engine::ValueVector{placementRow("onWelcome", {"Rate"}, 0)})}};
     placements().parseDataRetrievedSuccess(PlacementHandler::PLACEMENTS_CLASS,
                                            engine::Value(answer));
     ASSERT_TRUE(std::filesystem::exists(m_folder / PlacementHandler::PLACEMENTS_CACHE));

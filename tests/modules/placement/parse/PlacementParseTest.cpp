@@ -109,9 +109,9 @@ TEST_F(PlacementParseTest, SeededClassesAreTheGamesDefaults) {
 TEST_F(PlacementParseTest, BackendRowsAreCachedAndRunFromTheNextStart) {
     replaceRows("Placements",
                 {R"({"Placement":"OnBigWin","Ad":"","VideoAd":"","ICP":"","Rate":"Android",)"
-                 R"("Share":"","FreeSpins":"","EmailCollection":"","Probability":100})",
-                 R"({"Placement":"onWelcome","Ad":"ios","Rate":"all,ios","Probability":100})",
-                 R"({"Placement":"OnLevelUp","Ad":"ios","Rate":"ios","Probability":100})"});
+                 R"("Share":"","FreeSpins":"","EmailCollection":"","Probability":0})",
+                 R"({"Placement":"onWelcome","Ad":"ios","Rate":"all,ios","Probability":0})",
+                 R"({"Placement":"OnLevelUp","Ad":"ios","Rate":"ios","Probability":0})"});
     replaceRows("PlacementOrder",
                 {R"({"Placement":"Rate","all":1})", R"({"Placement":"Ad","all":2})"});
     startRateModule();
