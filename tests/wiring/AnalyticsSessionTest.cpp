@@ -125,7 +125,10 @@ TEST(AnalyticsSessionTest, AShortSessionsEventsReachTheCollectorInOrderAfterAFai
     engine::PlatformView& view = game.app->getView();
     view.enterBackground(game.director());
     // The first session goes out as the game leaves, and is refused.
-    ASSERT_TRUE(collector.waitForRequests(2, std::chrono::seconds(60)));
+    // (Counted by the events endpoint: the connectivity probe's requests come to the
+    // collector too.)
+    const auto eventsRequests = [&collector] { return collector.requests("events").size(); };
+    ASSERT_TRUE(game.waitFor([&] { return eventsRequests() >= 1; }));
     view.enterForeground(game.director());
     // The refusal reaches the game before it goes on (on a loaded machine that takes more than
     // a few frames), so the refused session is still stored to go out at the end.
@@ -144,7 +147,7 @@ TEST(AnalyticsSessionTest, AShortSessionsEventsReachTheCollectorInOrderAfterAFai
     game.backKey();
     ASSERT_TRUE(game.runUntil([&] { return game.director().isEndRequested(); }));
     // Both stored sessions go out at the end, each its own request.
-    ASSERT_TRUE(collector.waitForRequests(4, std::chrono::seconds(60)));
+    ASSERT_TRUE(game.waitFor([&] { return eventsRequests() >= 3; }));
     game.frames(10);  // their answers reach the game
     game.app.reset();
 
