@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -116,45 +117,66 @@ bool PlatformView::pollEvents(Director& director) {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            m_closeRequested = true;
-            continue;
-        }
-        if (event.type == SDL_APP_WILLENTERBACKGROUND || event.type == SDL_APP_DIDENTERBACKGROUND) {
-            enterBackground(director);
-            continue;
-        }
-        if (event.type == SDL_APP_WILLENTERFOREGROUND || event.type == SDL_APP_DIDENTERFOREGROUND) {
-            enterForeground(director);
-            continue;
-        }
-        if (event.type == SDL_WINDOWEVENT) {
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    updateFrameSize(director);
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                    m_exposed = true;
-                    break;
-                // X11 without a window manager reports shown, hidden, shown while the window
-                // is first mapped: only a window that has been on screen can leave it.
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    if (m_exposed) {
-                        enterBackground(director);
-                    }
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    enterForeground(director);
-                    break;
-                default:
-                    break;
-            }
-        }
-        m_input.handleEvent(event, director);
+        handleEvent(event, director);
     }
     return !m_closeRequested;
+}
+
+bool PlatformView::waitEvents(Director& director, int timeoutMs) {
+    timeoutMs = std::max(0, timeoutMs);
+    if (!m_window) {
+        // Nothing arrives without a window: the host brings a headless view back itself.
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return !m_closeRequested;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) {
+        handleEvent(event, director);
+        while (SDL_PollEvent(&event)) {
+            handleEvent(event, director);
+        }
+    }
+    return !m_closeRequested;
+}
+
+void PlatformView::handleEvent(const SDL_Event& event, Director& director) {
+    if (event.type == SDL_QUIT) {
+        m_closeRequested = true;
+        return;
+    }
+    if (event.type == SDL_APP_WILLENTERBACKGROUND || event.type == SDL_APP_DIDENTERBACKGROUND) {
+        enterBackground(director);
+        return;
+    }
+    if (event.type == SDL_APP_WILLENTERFOREGROUND || event.type == SDL_APP_DIDENTERFOREGROUND) {
+        enterForeground(director);
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                updateFrameSize(director);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                m_exposed = true;
+                break;
+            // X11 without a window manager reports shown, hidden, shown while the window
+            // is first mapped: only a window that has been on screen can leave it.
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (m_exposed) {
+                    enterBackground(director);
+                }
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                enterForeground(director);
+                break;
+            default:
+                break;
+        }
+    }
+    m_input.handleEvent(event, director);
 }
 
 void PlatformView::enterBackground(Director& director) {
@@ -174,6 +196,7 @@ void PlatformView::enterForeground(Director& director) {
 }
 
 void PlatformView::renderFrame(Director& director) {
+    ++m_renderedFrames;
     updateFrameSize(director);
     m_canvas->setViewMapping(ViewMapping::fromDirector(director, getOutputSizeInPixels()));
     m_canvas->beginFrame(m_options.clearColor);
@@ -203,7 +226,21 @@ std::uint64_t PlatformView::run(Director& director, const RunOptions& options) {
     }
     std::uint64_t frames = 0;
     auto last = std::chrono::steady_clock::now();
-    while (!director.isEndRequested() && pollEvents(director)) {
+    while (!director.isEndRequested()) {
+        if (m_inBackground) {
+            // Off screen nothing is stepped or drawn: wait for the window to come back.
+            if (!waitEvents(director, BACKGROUND_WAIT_MS)) {
+                break;
+            }
+            last = std::chrono::steady_clock::now();  // the time away is not a frame's step
+            continue;
+        }
+        if (!pollEvents(director)) {
+            break;
+        }
+        if (m_inBackground) {
+            continue;
+        }
         const auto frameStart = std::chrono::steady_clock::now();
         float dt = options.fixedStep;
         if (m_window) {

@@ -13,6 +13,7 @@
 
 struct SDL_Renderer;
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -64,6 +65,10 @@ public:
     // A minimised or hidden window, or the system's notice that the application goes to the
     // background, calls enterBackground; a restored or shown one, enterForeground.
     bool pollEvents(Director& director);
+    // As pollEvents, but first blocks until an event arrives or `timeoutMs` passes: for a loop
+    // with nothing to draw (in the background), which must not spin. A headless view has no
+    // events and only sleeps the timeout.
+    bool waitEvents(Director& director, int timeoutMs);
     // The application leaves the screen or comes back: the director's application delegate
     // hears each change once (repeated notices of the same state are dropped). Headless hosts
     // and tests call these directly.
@@ -72,16 +77,24 @@ public:
     bool isInBackground() const { return m_inBackground; }
     // Draws the director's running scene (or only the clear colour without one).
     void renderFrame(Director& director);
+    // Frames drawn since the view was made.
+    std::uint64_t getRenderedFrameCount() const { return m_renderedFrames; }
     // The last drawn frame's pixels, and the same as a PNG file.
     std::optional<Image> captureFrame(std::string* error = nullptr);
     bool saveScreenshot(const std::string& fullPath, std::string* error = nullptr);
 
+    // How long a loop in the background waits for the window's events before it looks again
+    // whether the director has ended.
+    static constexpr int BACKGROUND_WAIT_MS = 250;
+
     // The loop: until the director ends, the window closes or maxFrames. Returns the frames run.
+    // In the background it neither steps nor draws, and blocks on the window's events.
     std::uint64_t run(Director& director, const RunOptions& options);
 
 private:
     explicit PlatformView(const PlatformOptions& options);
     void updateFrameSize(Director& director);
+    void handleEvent(const SDL_Event& event, Director& director);
 
     PlatformOptions m_options;
     SDL_Window* m_window = nullptr;
@@ -94,6 +107,7 @@ private:
     bool m_closeRequested = false;
     bool m_inBackground = false;
     bool m_exposed = false;
+    std::uint64_t m_renderedFrames = 0;
 };
 
 }  // namespace engine

@@ -147,6 +147,11 @@ AutoplayDriver::AutoplayDriver(engine::Director& director, PlayerProgressManager
       m_startCredits(playerProgress.getCurrentCredits()) {}
 
 void AutoplayDriver::attach(GameScene& scene) {
+    if (m_spinsStarted == 0) {
+        // The summary's starting credits are those the spins start from, after whatever the
+        // main menu paid first (the daily bonus, the wheel).
+        m_startCredits = m_playerProgress.getCurrentCredits();
+    }
     m_scene = &scene;
     scene.setSpinObserver([this](const GameScene::SpinReport& report) { onSpin(report); });
     scene.setBonusObserver([this](long long credits) { onBonusPayout(credits); });
@@ -177,6 +182,7 @@ void AutoplayDriver::onSpin(const GameScene::SpinReport& report) {
 void AutoplayDriver::onBonusPayout(long long credits) {
     m_lastProgressFrame = m_frame;
     ++m_bonusGames;
+    m_bonusPayouts.push_back(credits);
     if (m_open) {
         m_open->win += credits;
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
@@ -42,6 +43,7 @@ public:
     void finish();
 
     bool isDone() const { return m_done; }
+    const PlayerProgressManager& getPlayerProgress() const { return m_playerProgress; }
     // Why the run stopped early; empty when it played every spin.
     const std::string& getStopReason() const { return m_stopReason; }
     unsigned getPaidSpins() const { return m_paidSpins; }
@@ -49,6 +51,8 @@ public:
     unsigned getBonusGames() const { return m_bonusGames; }
     long long getTotalWin() const { return m_totalWin; }
     long long getTotalBet() const { return m_totalBet; }
+    // What the bonus games paid, each payout as the scene reported it.
+    const std::vector<long long>& getBonusPayouts() const { return m_bonusPayouts; }
 
     // Frames without any progress after which the run is given up (a presentation that never
     // ends): 10 minutes of play.
@@ -89,6 +93,7 @@ private:
     unsigned m_spinsStarted = 0;
     unsigned m_freeSpins = 0;
     unsigned m_bonusGames = 0;
+    std::vector<long long> m_bonusPayouts;
     long long m_totalWin = 0;
     long long m_totalBet = 0;
     long long m_startCredits = 0;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/scene/Node.h"
+#include "game/events/CustomEvents.h"
 
 // The payload of "AnimationContainer_CoinsAnimationEvent": coins flying from a point to the
 // credits counter. The poster builds it on its stack and fills in the start; the running
@@ -16,3 +18,13 @@ struct CoinAnimationRequest {
     std::string coinImageName;
     bool isWide = false;  // handed unchanged to the collect animation
 };
+
+// Starts `request` at the middle of `from` (world coordinates) and posts it on `poster`'s
+// dispatcher; the request lives for the call only.
+inline void postCoinFlight(engine::Node& poster, const engine::Node& from,
+                           CoinAnimationRequest request) {
+    const engine::Size size = from.getContentSize();
+    request.startPoint = from.convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    poster.getEventDispatcher().dispatchCustomEvent(
+        events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT, &request);
+}

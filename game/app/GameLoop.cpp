@@ -22,8 +22,28 @@ std::uint64_t runGameLoop(engine::PlatformView& view, engine::Director& director
     }
     bool screenshotFailed = false;
     std::uint64_t frames = 0;
+    std::uint64_t waits = 0;
+    auto away = [&view] { return view.isInBackground(); };
     auto last = std::chrono::steady_clock::now();
-    while (!director.isEndRequested() && view.pollEvents(director)) {
+    while (!director.isEndRequested()) {
+        if (away()) {
+            // Off screen: no step, no drawing, and no busy loop.
+            if (!view.waitEvents(director, settings.backgroundWaitMs)) {
+                break;
+            }
+            ++waits;
+            if (settings.afterBackgroundWait && !settings.afterBackgroundWait(waits)) {
+                break;
+            }
+            last = std::chrono::steady_clock::now();  // the time away is not a frame's step
+            continue;
+        }
+        if (!view.pollEvents(director)) {
+            break;
+        }
+        if (away()) {
+            continue;  // these events sent the game away
+        }
         const auto frameStart = std::chrono::steady_clock::now();
         float dt = settings.step;
         if (!settings.fixedStep) {

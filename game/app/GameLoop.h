@@ -24,11 +24,20 @@ struct GameLoopSettings {
     unsigned screenshotEvery = 0;
     // 0: no limit.
     std::uint64_t maxFrames = 0;
+    // In the background (a minimised or hidden window) nothing is stepped or drawn: the loop
+    // blocks on the window's events for up to this long at a time, then looks again whether
+    // the director has ended.
+    int backgroundWaitMs = 250;
+    // Called after each such wait with their count since the loop started; false ends the loop.
+    std::function<bool(std::uint64_t waits)> afterBackgroundWait;
 };
 
 // Runs frames (window events, the director's step with the audio clock, drawing) until the
 // director ends, the window closes, `maxFrames` is reached or `afterFrame` answers false.
-// Returns the frames run. Screenshot failures are reported on `err` once; the run goes on.
+// While the view is in the background (its application delegate stops the director) no frame runs:
+// the loop waits on the window's events instead, and the first frame after the return steps
+// one frame's time, not the time away. Returns the frames run. Screenshot failures are
+// reported on `err` once; the run goes on.
 std::uint64_t runGameLoop(engine::PlatformView& view, engine::Director& director,
                           const GameLoopSettings& settings,
                           const std::function<bool(std::uint64_t frame)>& afterFrame,

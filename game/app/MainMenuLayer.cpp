@@ -197,8 +197,11 @@ void MainMenuLayer::createLevelButtons(int count, const engine::Size& visibleSiz
         if (!comingSoon && !engine::FileUtils::getInstance().isFileExist(picture)) {
             continue;
         }
+        const std::string fallback = !comingSoon && m_sources.packagedLevelButtonImagePath
+                                         ? m_sources.packagedLevelButtonImagePath(level)
+                                         : std::string();
         engine::RefPtr<LevelButton> button =
-            LevelButton::create(level, picture, m_sources.gfxPath, *m_playerProgress);
+            LevelButton::create(level, picture, m_sources.gfxPath, *m_playerProgress, fallback);
         if (!button) {
             continue;
         }

@@ -9,6 +9,9 @@ MainMenuSources MainMenuSources::fromBundleManager(BundleManager& bundles) {
     sources.levelButtonImagePath = [&bundles](int level) {
         return bundles.getLevelButtonImagePath(level);
     };
+    sources.packagedLevelButtonImagePath = [&bundles](int level) {
+        return bundles.getPackagedLevelButtonImagePath(level);
+    };
     sources.selectLevel = [&bundles](int level) { return bundles.selectLevel(level); };
     sources.hasBrokenFiles = [&bundles](int level) {
         if (bundles.isLevelLoaded(level)) {

@@ -13,6 +13,9 @@ struct MainMenuSources {
     std::string gfxPath;
     // The level's button picture: the downloaded one when it exists, else the packaged one.
     std::function<std::string(int level)> levelButtonImagePath;
+    // The level's packaged button picture, shown when the downloaded one cannot be decoded.
+    // Empty: no fallback.
+    std::function<std::string(int level)> packagedLevelButtonImagePath;
     // Makes the level current when it can be played (posting "LEVEL_SELECTED"); false when it
     // cannot, and the current level is unchanged.
     std::function<bool(int level)> selectLevel;

@@ -11,13 +11,24 @@ class Director;
 class AutoplayDriver;
 
 // A whole visit of the game played the way a player would, for people without a display and
-// for tests: it waits for the main menu, closes the popups shown over it, taps the first
-// machine on it, lets the autoplay play
-// its spins, presses the back key to return to the main menu, and ends. Each step is printed
-// as it happens, and pictured when a screenshot callback is given.
+// for tests: it waits for the main menu, collects the daily bonus when it comes (other popups
+// over the menu are closed with the back key), spins the wheel from its menu button when it is
+// ready and collects it, taps the first machine on the menu, lets the autoplay play its spins,
+// presses the back key to return to the main menu, and ends. Each step is printed as it
+// happens, with what it paid, and pictured when a screenshot callback is given.
 class SessionDriver {
 public:
-    enum class Step { WaitMenu, WaitLevel, Playing, WaitBackToMenu, Done };
+    enum class Step {
+        WaitMenu,
+        CollectDailyBonus,
+        WaitWheel,
+        WheelTurning,
+        CollectWheel,
+        WaitLevel,
+        Playing,
+        WaitBackToMenu,
+        Done
+    };
 
     struct Hooks {
         // True while the main menu (or the in-level scene) is the running scene.
@@ -48,6 +59,14 @@ public:
 private:
     void advance(Step next, const std::string& said, const std::string& picture);
     bool fail(const std::string& reason);
+    bool popupShown() const;
+    // The menu's own steps; each returns what afterFrame() returns.
+    bool onMenu(std::uint64_t inStep);
+    bool collectingDailyBonus(std::uint64_t inStep);
+    bool wheelTurning();
+    bool collectingWheel(std::uint64_t inStep);
+    void pressBack();
+    long long credits() const;
 
     engine::Director& m_director;
     AutoplayDriver& m_autoplay;
@@ -57,4 +76,7 @@ private:
     std::uint64_t m_frame = 0;
     std::uint64_t m_stepStart = 0;
     std::string m_failure;
+    bool m_wheelTried = false;
+    long long m_creditsBefore = 0;
+    std::uint64_t m_wheelReadyFrame = 0;  // when the wheel's collect became ready
 };

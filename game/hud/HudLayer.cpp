@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -24,6 +22,7 @@
 #include "game/hud/PictureNames.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/LocalizationHandler.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/NormalPopup.h"
 #include "game/slot/GameModeManager.h"
 #include "game/sound/SoundsHandler.h"
@@ -78,13 +77,11 @@ bool HudLayer::init(PlayerProgressManager& playerProgress, SoundEngine& sounds,
     m_settings = &settings;
     m_creditsToDisplay = playerProgress.getCurrentCredits();
 
-    m_root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    m_root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreenLaidOut);
     if (!m_root) {
         return false;
     }
-    m_root->setContentSize(engine::Director::getInstance()->getVisibleSize());
-    engine::doLayout(m_root.get());
-    addChild(m_root);
     if (!findWidgets()) {
         return false;
     }

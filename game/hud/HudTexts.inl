@@ -1,18 +1,13 @@
 #pragma once
 
-#include <cstdio>
-
 #include "engine/scene/Node.h"
+#include "game/modulecommon/ScreenLayout.h"
 
 namespace hud_texts {
 
 template <class T>
 T* find(engine::Node* root, const char* file, const char* name) {
-    T* found = root ? root->getDescendantByName<T>(name) : nullptr;
-    if (!found) {
-        std::fprintf(stderr, "[hud] %s: no node \"%s\" of the expected kind\n", file, name);
-    }
-    return found;
+    return screen_layout::WidgetFinder{file, screen_layout::logToHud}.find<T>(root, name);
 }
 
 }  // namespace hud_texts

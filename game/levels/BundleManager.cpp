@@ -252,5 +252,9 @@ std::string BundleManager::getLevelButtonImagePath(int levelId) const {
     if (engine::FileUtils::getInstance().isFileExist(downloaded)) {
         return downloaded;
     }
+    return getPackagedLevelButtonImagePath(levelId);
+}
+
+std::string BundleManager::getPackagedLevelButtonImagePath(int levelId) const {
     return getLocalLevelGfxPathByIndex(levelId) + "level_button.png";
 }

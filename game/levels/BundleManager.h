@@ -76,6 +76,8 @@ public:
     std::string getCurrentLevelSfxPath() const;
     std::string getGfxPath() const;
     std::string getLevelButtonImagePath(int levelId) const;
+    // The picture packaged with the game, whether or not a downloaded one exists.
+    std::string getPackagedLevelButtonImagePath(int levelId) const;
 
     const std::string& getLevelGfxSearchPath() const { return m_levelGfxSearchPath; }
     const std::string& getLevelSfxSearchPath() const { return m_levelSfxSearchPath; }

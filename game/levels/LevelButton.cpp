@@ -18,28 +18,50 @@
 
 engine::RefPtr<LevelButton> LevelButton::create(int levelId, const std::string& picturePath,
                                                 const std::string& gfxPath,
-                                                const PlayerProgressManager& playerProgress) {
-    return engine::createInitialized<LevelButton>(levelId, picturePath, gfxPath, playerProgress);
+                                                const PlayerProgressManager& playerProgress,
+                                                const std::string& fallbackPicturePath) {
+    return engine::createInitialized<LevelButton>(levelId, picturePath, gfxPath, playerProgress,
+                                                  fallbackPicturePath);
 }
 
+namespace {
+
+// Loaded now so that a missing or undecodable picture is known before the button is shown.
+bool loadPicture(int levelId, const std::string& path, const char* which) {
+    std::string error;
+    if (!path.empty() && engine::TextureCache::getInstance().addImage(path, &error)) {
+        return true;
+    }
+    std::fprintf(stderr, "[levels] level %d: %sbutton picture \"%s\" cannot be loaded%s%s\n",
+                 levelId, which, path.c_str(), error.empty() ? "" : ": ", error.c_str());
+    return false;
+}
+
+}  // namespace
+
 bool LevelButton::init(int levelId, const std::string& picturePath, const std::string& gfxPath,
-                       const PlayerProgressManager& playerProgress) {
+                       const PlayerProgressManager& playerProgress,
+                       const std::string& fallbackPicturePath) {
     if (!engine::ImageView::init()) {
         return false;
     }
-    // Loaded now so that a missing or unreadable picture leaves the level out of the row
-    // instead of drawing an empty, pressable rectangle.
-    std::string error;
-    if (picturePath.empty() || !engine::TextureCache::getInstance().addImage(picturePath, &error)) {
-        std::fprintf(stderr, "[levels] level %d: button picture \"%s\" cannot be loaded%s%s\n",
-                     levelId, picturePath.c_str(), error.empty() ? "" : ": ", error.c_str());
-        return false;
+    // A level without any picture is left out of the row rather than drawn as an empty,
+    // pressable rectangle; a damaged download gives way to the packaged picture.
+    std::string picture = picturePath;
+    if (!loadPicture(levelId, picture, "")) {
+        if (fallbackPicturePath.empty() || fallbackPicturePath == picturePath ||
+            !loadPicture(levelId, fallbackPicturePath, "packaged ")) {
+            return false;
+        }
+        std::fprintf(stderr, "[levels] level %d: showing the packaged button picture \"%s\"\n",
+                     levelId, fallbackPicturePath.c_str());
+        picture = fallbackPicturePath;
     }
     m_levelId = levelId;
-    m_picturePath = picturePath;
+    m_picturePath = picture;
     m_gfxPath = gfxPath;
     m_playerProgress = &playerProgress;
-    loadTexture(picturePath);
+    loadTexture(picture);
     initializeFullUI();
     return true;
 }

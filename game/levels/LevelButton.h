@@ -30,11 +30,14 @@ public:
     static constexpr float BADGE_Y = 20.0f;
     static constexpr engine::Color3B PROGRESS_TINT{90, 70, 70};
 
-    // `picturePath` is a local file; `gfxPath` the shared picture folder ("gfx/HD"). Null when
-    // the picture cannot be loaded.
+    // `picturePath` is a local file; `gfxPath` the shared picture folder ("gfx/HD").
+    // `fallbackPicturePath` (the level's packaged picture) is shown, with a message naming the
+    // first, when the first cannot be read or decoded (a damaged download). Null when no
+    // picture can be loaded.
     static engine::RefPtr<LevelButton> create(int levelId, const std::string& picturePath,
                                               const std::string& gfxPath,
-                                              const PlayerProgressManager& playerProgress);
+                                              const PlayerProgressManager& playerProgress,
+                                              const std::string& fallbackPicturePath = {});
 
     int getLevelIndex() const { return m_levelId; }
 
@@ -58,7 +61,11 @@ public:
     LevelButton() = default;
     using engine::ImageView::init;
     bool init(int levelId, const std::string& picturePath, const std::string& gfxPath,
-              const PlayerProgressManager& playerProgress);
+              const PlayerProgressManager& playerProgress,
+              const std::string& fallbackPicturePath = {});
+
+    // The picture shown: the one asked for, or the fallback.
+    const std::string& getPicturePath() const { return m_picturePath; }
 
 protected:
     ~LevelButton() override;

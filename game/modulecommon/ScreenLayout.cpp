@@ -6,6 +6,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/ModuleLog.h"
 
@@ -24,13 +25,20 @@ void logToPayTable(const char* file, const char* name) {
     std::fprintf(stderr, "[paytable] %s: no widget \"%s\" of the expected kind\n", file, name);
 }
 
+void logToHud(const char* file, const char* name) {
+    std::fprintf(stderr, "[hud] %s: no node \"%s\" of the expected kind\n", file, name);
+}
+
 engine::RefPtr<engine::Node> addLayout(engine::Node& screen, const char* file, RootSize size) {
     engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(file);
     if (!root) {
         return nullptr;
     }
-    if (size == RootSize::VisibleScreen) {
+    if (size != RootSize::AsLoaded) {
         root->setContentSize(engine::Director::getInstance()->getVisibleSize());
+    }
+    if (size == RootSize::VisibleScreenLaidOut) {
+        engine::doLayout(root.get());
     }
     screen.addChild(root);
     return root;
@@ -49,16 +57,16 @@ void centreOnScreen(engine::Node* box, bool fromOrigin) {
     }
 }
 
-engine::Node* addCentredBox(engine::Node& screen, const LayoutFile& file, const char* box,
+engine::Node* addCentredBox(engine::Node& screen, const WidgetFinder& widgets, const char* box,
                             RootSize size, engine::RefPtr<engine::Node>* root) {
-    engine::RefPtr<engine::Node> loaded = addLayout(screen, file.name, size);
+    engine::RefPtr<engine::Node> loaded = addLayout(screen, widgets.name, size);
     if (root) {
         *root = loaded;
     }
     if (!loaded) {
         return nullptr;
     }
-    engine::Node* found = file.find<engine::Node>(loaded.get(), box);
+    engine::Node* found = widgets.find<engine::Node>(loaded.get(), box);
     centreOnScreen(found);
     return found;
 }

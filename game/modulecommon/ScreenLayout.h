@@ -26,10 +26,12 @@ void logToModules(const char* file, const char* name);
 void logToPopups(const char* file, const char* name);
 // "[paytable] <file>: no widget "<name>" of the expected kind", on standard error.
 void logToPayTable(const char* file, const char* name);
+// "[hud] <file>: no node "<name>" of the expected kind", on standard error.
+void logToHud(const char* file, const char* name);
 
-// One layout file's widgets: every lookup that fails is logged with the file's name.
-struct LayoutFile {
-    const char* name;
+// Finds the widgets of one layout file: every lookup that fails is logged with the file's name.
+struct WidgetFinder {
+    const char* name;  // the layout file
     MissingNodeLog logMissing = logToModules;
 
     // The named descendant of `parent` of kind T; null (logged) when `parent` is null or has
@@ -45,8 +47,9 @@ struct LayoutFile {
 };
 
 enum class RootSize {
-    AsLoaded,       // the root keeps the size the file gives it
-    VisibleScreen,  // the root takes the visible size before it is added
+    AsLoaded,              // the root keeps the size the file gives it
+    VisibleScreen,         // the root takes the visible size before it is added
+    VisibleScreenLaidOut,  // as VisibleScreen, and its widgets are laid out again for that size
 };
 
 // Loads `file` and adds its root to `screen`; null when the file cannot be read (the loader
@@ -60,10 +63,10 @@ engine::Vec2 visibleCentre(bool fromOrigin = false);
 // Places `box` (when there is one) at the middle of the visible screen.
 void centreOnScreen(engine::Node* box, bool fromOrigin = false);
 
-// addLayout, then the root's descendant `box` found through `file` and centred on the screen:
-// the box, or null when the file cannot be read or lacks the box. `root`, when given, receives
-// the root (null when the file cannot be read).
-engine::Node* addCentredBox(engine::Node& screen, const LayoutFile& file, const char* box,
+// addLayout of `widgets`' file, then the root's descendant `box` found through `widgets` and
+// centred on the screen: the box, or null when the file cannot be read or lacks the box.
+// `root`, when given, receives the root (null when the file cannot be read).
+engine::Node* addCentredBox(engine::Node& screen, const WidgetFinder& widgets, const char* box,
                             RootSize size = RootSize::AsLoaded,
                             engine::RefPtr<engine::Node>* root = nullptr);
 

@@ -21,33 +21,10 @@ std::string number(double value, int decimals = 1) {
     return text;
 }
 
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string text(double x, double y, const std::string& content, const char* anchor = "middle",
                  int size = 12) {
     return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" +
-           std::to_string(size) + "\" text-anchor=\"" + anchor + "\">" + escape(content) +
+           std::to_string(size) + "\" text-anchor=\"" + anchor + "\">" + escapeMarkup(content) +
            "</text>\n";
 }
 
@@ -161,4 +138,27 @@ std::string simulationPlotSvg(const SimulationResult& result, const std::string&
     svg += runningRtpPanel(result, kTop + 10 + kPanelHeight + kGap);
     svg += "</svg>\n";
     return svg;
+}
+
+std::string escapeMarkup(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
 }

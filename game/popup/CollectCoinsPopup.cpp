@@ -3,7 +3,6 @@
 #include "game/app/CoinAnimationRequest.h"
 #include "game/app/TextUtils.h"
 #include "game/economy/PlayerProgressManager.h"
-#include "game/events/CustomEvents.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/sound/SoundsHandler.h"
 
@@ -57,13 +56,7 @@ void CollectCoinsPopup::collect() {
     SoundsHandler::getInstance().playButtonClickSfx();
     scheduleOnce([this](float) { scheduleOnce([this](float) { onCloseDialog(); }, 0.1f, "close"); },
                  0.6f, "animationCompleted");
-    CoinAnimationRequest request;
-    const engine::Size size = m_collectButton->getContentSize();
-    request.startPoint =
-        m_collectButton->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    request.coinImageName = COIN_IMAGE;
-    getEventDispatcher().dispatchCustomEvent(events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT,
-                                             &request);
+    postCoinFlight(*this, *m_collectButton, {.coinImageName = COIN_IMAGE});
     if (m_amount > 0) {
         m_progress.changeCreditsBy(m_amount, false, true);
     }

@@ -8,13 +8,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/modulecommon/ScreenLayout.h"
-#include "game/popup/IPopupCallback.h"
+#include "game/popup/MessageBoxAnswer.h"
 #include "game/popup/PopupInput.h"
-#include "game/sound/SoundsHandler.h"
 
 namespace {
 
-const screen_layout::LayoutFile WIDGETS{ExcitingPopup::LAYOUT_FILE, screen_layout::logToPopups};
+const screen_layout::WidgetFinder WIDGETS{ExcitingPopup::LAYOUT_FILE, screen_layout::logToPopups};
 
 engine::Text* buttonLabel(engine::Button* button) {
     return button ? WIDGETS.find<engine::Text>(button, "btnText") : nullptr;
@@ -133,18 +132,8 @@ void ExcitingPopup::onExit() {
 }
 
 void ExcitingPopup::onButtonTouched(engine::Widget* button) {
-    engine::RefPtr<ExcitingPopup> self(this);
-    SoundsHandler::getInstance().playSfx(SoundsHandler::BUTTON_CLICK_SFX, false);
-    if (m_delegate) {
-        if (button == m_okButton || button == m_yesButton) {
-            m_delegate->onOkButtonPressed(this);
-        } else if (button == m_noButton) {
-            m_delegate->onCancelButtonPressed(this);
-        } else if (button == m_crossButton) {
-            m_delegate->onCloseButtonPressed(this);
-        }
-    }
-    removeFromParent();
+    message_box::answerAndClose(*this, m_delegate,
+                                {m_okButton, m_yesButton, m_noButton, m_crossButton}, button);
 }
 
 void ExcitingPopup::onBackKey() {

@@ -22,14 +22,10 @@ engine::RefPtr<GameMenuPopup> GameMenuPopup::create(const BundleManager& bundles
 }
 
 bool GameMenuPopup::init() {
-    if (!engine::Layer::init() || !loadLayout(LAYOUT_FILE)) {
-        return false;
-    }
-    engine::Node* content = findWidget<engine::Node>(m_root, "contentSprite", LAYOUT_FILE);
+    engine::Node* content = initWithCentredBox(LAYOUT_FILE, "contentSprite");
     if (!content) {
         return false;
     }
-    screen_layout::centreOnScreen(content);
     const auto button = [&](const char* name, const char* label, const char* key,
                             std::function<void(engine::Button*)> press) {
         auto* found = findWidget<engine::Button>(content, name, LAYOUT_FILE);

@@ -19,7 +19,7 @@ bool GameModeLimitedTimePopup::init(const std::string& title, const std::string&
     if (!dialog) {
         return false;
     }
-    const screen_layout::LayoutFile widgets{LAYOUT_FILE, screen_layout::logToPopups};
+    const screen_layout::WidgetFinder widgets{LAYOUT_FILE, screen_layout::logToPopups};
     if (auto* label = widgets.find<engine::Text>(dialog, "m_titleLabel")) {
         label->setString(title);
     }

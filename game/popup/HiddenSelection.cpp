@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/app/TextUtils.h"
 #include "game/modulecommon/CommonModuleUtils.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
 
@@ -86,13 +86,11 @@ bool HiddenSelection::init(std::vector<int> values, ResultCallback callback) {
     }
     m_values = std::move(values);
     m_callback = std::move(callback);
-    m_root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    m_root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreenLaidOut);
     if (!m_root) {
         return false;
     }
-    m_root->setContentSize(engine::Director::getInstance()->getVisibleSize());
-    engine::doLayout(m_root.get());
-    addChild(m_root);
 
     shuffleValues(m_values, generator());
 

@@ -1,22 +1,26 @@
 #include "game/popup/MenuPopup.h"
 
-#include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
-#include "engine/ui/Widget.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/PopupInput.h"
 
 engine::Node* MenuPopup::loadLayout(const char* file) {
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(file);
+    const engine::RefPtr<engine::Node> root =
+        screen_layout::addLayout(*this, file, screen_layout::RootSize::VisibleScreenLaidOut);
     if (!root) {
         return nullptr;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    engine::doLayout(root.get());
-    addChild(root);
     m_root = root.get();
     popup_input::addBackKeyListener(*this, [this] { onBackKey(); });
     return m_root;
+}
+
+engine::Node* MenuPopup::initWithCentredBox(const char* file, const char* box) {
+    if (!engine::Layer::init() || !loadLayout(file)) {
+        return nullptr;
+    }
+    engine::Node* found = screen_layout::WidgetFinder{file}.find<engine::Node>(m_root, box);
+    screen_layout::centreOnScreen(found);
+    return found;
 }
 
 void MenuPopup::callClose() {

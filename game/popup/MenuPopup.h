@@ -19,6 +19,9 @@ public:
 protected:
     // Loads `file`, sizes it to the visible area and adds it; null when it cannot be read.
     engine::Node* loadLayout(const char* file);
+    // The layer's init and loadLayout, then the root's node `box` (a missing one is logged with
+    // the file) centred on the visible screen: the box, or null when any step fails.
+    engine::Node* initWithCentredBox(const char* file, const char* box);
     // The back key (and nothing else) calls this.
     virtual void onBackKey() = 0;
     // Calls the close callback once (and drops it).

@@ -6,9 +6,8 @@
 #include "engine/ui/Text.h"
 #include "game/modulecommon/CommonModuleUtils.h"
 #include "game/modulecommon/ScreenLayout.h"
-#include "game/popup/IPopupCallback.h"
+#include "game/popup/MessageBoxAnswer.h"
 #include "game/popup/PopupInput.h"
-#include "game/sound/SoundsHandler.h"
 
 namespace {
 
@@ -94,16 +93,16 @@ bool NormalPopup::init() {
     }
     screen_layout::centreOnScreen(box);
 
-    const screen_layout::LayoutFile file{LAYOUT_FILE, screen_layout::logToPopups};
-    m_titleLabel = file.find<engine::TextBMFont>(box, "common_popup_title");
-    m_descriptionLabel = file.find<engine::Text>(box, "common_popup_desc");
-    m_okButton = file.find<engine::Button>(box, "Btn_Ok");
-    m_okText = file.find<engine::Text>(m_okButton, "btn_ok_text");
-    m_yesButton = file.find<engine::Button>(box, "Btn_Yes");
-    m_yesText = file.find<engine::Text>(m_yesButton, "btn_yes_text");
-    m_noButton = file.find<engine::Button>(box, "Btn_No");
-    m_noText = file.find<engine::Text>(m_noButton, "btn_no_text");
-    m_closeButton = file.find<engine::Button>(box, "Btn_close");
+    const screen_layout::WidgetFinder widgets{LAYOUT_FILE, screen_layout::logToPopups};
+    m_titleLabel = widgets.find<engine::TextBMFont>(box, "common_popup_title");
+    m_descriptionLabel = widgets.find<engine::Text>(box, "common_popup_desc");
+    m_okButton = widgets.find<engine::Button>(box, "Btn_Ok");
+    m_okText = widgets.find<engine::Text>(m_okButton, "btn_ok_text");
+    m_yesButton = widgets.find<engine::Button>(box, "Btn_Yes");
+    m_yesText = widgets.find<engine::Text>(m_yesButton, "btn_yes_text");
+    m_noButton = widgets.find<engine::Button>(box, "Btn_No");
+    m_noText = widgets.find<engine::Text>(m_noButton, "btn_no_text");
+    m_closeButton = widgets.find<engine::Button>(box, "Btn_close");
 
     for (engine::Button* button : {m_okButton, m_yesButton, m_noButton, m_closeButton}) {
         // The popup plays the click itself, once, whatever the game's default button sound.
@@ -142,19 +141,8 @@ void NormalPopup::onExit() {
 }
 
 void NormalPopup::onButtonTouched(engine::Widget* button) {
-    // The receiver may drop its last hold on us; we stay alive until we have removed ourselves.
-    engine::RefPtr<NormalPopup> self(this);
-    SoundsHandler::getInstance().playSfx(SoundsHandler::BUTTON_CLICK_SFX, false);
-    if (m_delegate) {
-        if (button == m_okButton || button == m_yesButton) {
-            m_delegate->onOkButtonPressed(this);
-        } else if (button == m_noButton) {
-            m_delegate->onCancelButtonPressed(this);
-        } else if (button == m_closeButton) {
-            m_delegate->onCloseButtonPressed(this);
-        }
-    }
-    removeFromParent();
+    message_box::answerAndClose(*this, m_delegate,
+                                {m_okButton, m_yesButton, m_noButton, m_closeButton}, button);
 }
 
 void NormalPopup::onBackKey() {

@@ -33,7 +33,7 @@ const char* const PAGE_KEYS[] = {"paytable_header_text_pageNo1", "paytable_heade
 
 template <class T>
 T* findWidget(engine::Node* parent, const char* name, const char* file) {
-    return screen_layout::LayoutFile{file, screen_layout::logToPayTable}.find<T>(parent, name);
+    return screen_layout::WidgetFinder{file, screen_layout::logToPayTable}.find<T>(parent, name);
 }
 
 using screen_layout::onTap;
@@ -125,6 +125,11 @@ void PayTable::showPaytable(const std::string& levelPath, std::int64_t bet) {
     const engine::ValueMap definition = readLevelFile(levelPath + "LevelConfig.json");
     const engine::ValueMap texts = readLevelFile(levelPath + "PayTable.json");
     m_content = paytable::buildPayTableContent(definition, texts, bet);
+    for (const std::string& problem : paytable::checkPayTableContent(m_content, definition, texts,
+                                                                     levelPath + "LevelConfig.json",
+                                                                     levelPath + "PayTable.json")) {
+        std::fprintf(stderr, "[paytable] %s\n", problem.c_str());
+    }
     createPayTablePage();
 }
 

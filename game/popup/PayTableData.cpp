@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/value/ValueJson.h"
 #include "game/app/TextUtils.h"
 
 namespace paytable {
@@ -165,6 +166,134 @@ PayTableContent buildPayTableContent(const engine::ValueMap& definition,
         content.howToPlay.push_back(bullet.asString());
     }
     return content;
+}
+
+namespace {
+
+// The key path of `value` in `root`, or null when a key on the way is missing.
+const engine::Value* at(const engine::ValueMap& root, std::initializer_list<const char*> keys) {
+    const engine::ValueMap* map = &root;
+    const engine::Value* value = nullptr;
+    for (const char* key : keys) {
+        if (!map) {
+            return nullptr;
+        }
+        const auto found = map->find(key);
+        if (found == map->end()) {
+            return nullptr;
+        }
+        value = &found->second;
+        map = value->getType() == engine::Value::Type::Map ? &value->asValueMap() : nullptr;
+    }
+    return value;
+}
+
+void expectKind(const engine::ValueMap& root, std::initializer_list<const char*> keys,
+                engine::Value::Type kind, const std::string& file,
+                std::vector<std::string>& problems) {
+    const engine::Value* value = at(root, keys);
+    if (!value || value->getType() == kind) {
+        return;
+    }
+    std::string path;
+    for (const char* key : keys) {
+        if (!path.empty()) {
+            path += '.';
+        }
+        path += key;
+    }
+    problems.push_back(file + ": \"" + path + "\" = " + engine::valueToJson(*value) + " is not " +
+                       (kind == engine::Value::Type::Map ? "an object" : "a list") +
+                       "; it is read as empty");
+}
+
+std::string lineText(const Line& line) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += std::to_string(line[i]);
+    }
+    return text + "]";
+}
+
+// Keeps the lines that have one row per reel, each within its reel's rows.
+void keepFittingLines(std::vector<Line>& lines, const std::vector<int>& rows,
+                      const std::string& file, const std::string& key,
+                      std::vector<std::string>& problems) {
+    std::vector<Line> kept;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        bool fits = lines[i].size() == rows.size();
+        for (std::size_t reel = 0; fits && reel < rows.size(); ++reel) {
+            fits = lines[i][reel] >= 0 && lines[i][reel] < rows[reel];
+        }
+        if (fits) {
+            kept.push_back(std::move(lines[i]));
+        } else {
+            problems.push_back(file + ": \"" + key + "[" + std::to_string(i) + "]\" = " +
+                               lineText(lines[i]) + " does not fit " + std::to_string(rows.size()) +
+                               " reels of their rows; it is left out");
+        }
+    }
+    lines = std::move(kept);
+}
+
+}  // namespace
+
+std::vector<std::string> checkPayTableContent(PayTableContent& content,
+                                              const engine::ValueMap& levelDefinition,
+                                              const engine::ValueMap& texts,
+                                              const std::string& levelFile,
+                                              const std::string& textsFile) {
+    using Type = engine::Value::Type;
+    std::vector<std::string> problems;
+    expectKind(levelDefinition, {"Tiles"}, Type::Vector, levelFile, problems);
+    expectKind(levelDefinition, {"Triggers"}, Type::Vector, levelFile, problems);
+    expectKind(levelDefinition, {"Winlines", "Default"}, Type::Vector, levelFile, problems);
+    expectKind(levelDefinition, {"RowCountsPerReel", "Default"}, Type::Vector, levelFile, problems);
+    expectKind(texts, {"Tiles"}, Type::Map, textsFile, problems);
+    expectKind(texts, {"Rules"}, Type::Map, textsFile, problems);
+    expectKind(texts, {"Rules", "Wining_Combination", "Default"}, Type::Vector, textsFile,
+               problems);
+    expectKind(texts, {"Rules", "losing_Combination", "Default"}, Type::Vector, textsFile,
+               problems);
+    expectKind(texts, {"HowToPlay"}, Type::Map, textsFile, problems);
+    expectKind(texts, {"HowToPlay", "BulletsText"}, Type::Vector, textsFile, problems);
+
+    bool reelsUsable = !content.rowsPerReel.empty() &&
+                       content.rowsPerReel.size() <= static_cast<std::size_t>(MAX_REELS);
+    for (std::size_t reel = 0; reel < content.rowsPerReel.size(); ++reel) {
+        const int rows = content.rowsPerReel[reel];
+        if (rows < 1 || rows > MAX_ROWS) {
+            problems.push_back(levelFile + ": \"RowCountsPerReel.Default[" + std::to_string(reel) +
+                               "]\" = " + std::to_string(rows) + " is not a row count from 1 to " +
+                               std::to_string(MAX_ROWS) + "; no win line is drawn");
+            reelsUsable = false;
+        }
+    }
+    if (!content.rowsPerReel.empty() &&
+        content.rowsPerReel.size() > static_cast<std::size_t>(MAX_REELS)) {
+        problems.push_back(levelFile + ": \"RowCountsPerReel.Default\" lists " +
+                           std::to_string(content.rowsPerReel.size()) + " reels, more than " +
+                           std::to_string(MAX_REELS) + "; no win line is drawn");
+    }
+    if (!reelsUsable) {
+        content.rowsPerReel.clear();
+        content.winlines.clear();
+        content.winningExamples.clear();
+        content.losingExamples.clear();
+        return problems;
+    }
+    keepFittingLines(content.winlines, content.rowsPerReel, levelFile, "Winlines.Default",
+                     problems);
+    // The examples are drawn on five reels of the first reel's rows.
+    const std::vector<int> exampleRows(5, content.rowsPerReel.front());
+    keepFittingLines(content.winningExamples, exampleRows, textsFile,
+                     "Rules.Wining_Combination.Default", problems);
+    keepFittingLines(content.losingExamples, exampleRows, textsFile,
+                     "Rules.losing_Combination.Default", problems);
+    return problems;
 }
 
 }  // namespace paytable

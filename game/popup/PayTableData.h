@@ -45,6 +45,18 @@ struct PayTableContent {
 PayTableContent buildPayTableContent(const engine::ValueMap& levelDefinition,
                                      const engine::ValueMap& texts, std::int64_t bet);
 
+// Takes out of `content` what the screen cannot draw, and says why: win lines and examples
+// that do not fit the reels (a row per reel, each within that reel's rows), reel and row
+// counts outside 1 to MAX_REELS and 1 to MAX_ROWS (then no line is drawn), and keys of the
+// wrong kind (read as empty). Each message names the file, the key and the value.
+constexpr int MAX_REELS = 10;
+constexpr int MAX_ROWS = 10;
+std::vector<std::string> checkPayTableContent(PayTableContent& content,
+                                              const engine::ValueMap& levelDefinition,
+                                              const engine::ValueMap& texts,
+                                              const std::string& levelFile,
+                                              const std::string& textsFile);
+
 // The definition's "Tiles" in display order: trigger symbols, then symbols with other extra
 // flags (wilds), then paying symbols from the highest top reward down, rubies last.
 std::vector<engine::Value> sortedTiles(const engine::ValueMap& levelDefinition);

@@ -12,14 +12,10 @@ engine::RefPtr<SettingsPopup> SettingsPopup::create(CloseCallback onClose) {
 }
 
 bool SettingsPopup::init() {
-    if (!engine::Layer::init() || !loadLayout(LAYOUT_FILE)) {
-        return false;
-    }
-    engine::Node* content = findWidget<engine::Node>(m_root, "content", LAYOUT_FILE);
+    engine::Node* content = initWithCentredBox(LAYOUT_FILE, "content");
     if (!content) {
         return false;
     }
-    screen_layout::centreOnScreen(content);
     SoundsHandler& sounds = SoundsHandler::getInstance();
     const auto box = [&](const char* name, float volume, void (SoundsHandler::*set)(float)) {
         auto* check = findWidget<engine::CheckBox>(content, name, LAYOUT_FILE);

@@ -12,7 +12,7 @@ namespace {
 using screen_layout::setAndFit;
 using screen_layout::setText;
 
-screen_layout::LayoutFile widgetsOf(const char* file) {
+screen_layout::WidgetFinder widgetsOf(const char* file) {
     return {file, screen_layout::logToPopups};
 }
 
@@ -95,6 +95,17 @@ engine::Node* TemplatePopup::loadCentredBox(const char* fileName, const char* bo
     return found;
 }
 
+engine::Node* TemplatePopup::loadTitledBox(const char* fileName, const char* box, bool fromOrigin,
+                                           const std::string& title, CloseCallback onClose) {
+    m_title = title;
+    m_onClose = std::move(onClose);
+    engine::Node* found = loadCentredBox(fileName, box, fromOrigin);
+    if (found) {
+        setText(widgetsOf(fileName).find<engine::Text>(found, "TitleText"), title);
+    }
+    return found;
+}
+
 bool TemplatePopup::playOnceAndClose(const char* fileName) {
     m_timeline = engine::LayoutLoader::createTimeline(fileName);
     if (!m_timeline) {
@@ -108,30 +119,26 @@ bool TemplatePopup::playOnceAndClose(const char* fileName) {
 
 bool BonusStartPopup::init(const std::string& title, const std::string& description,
                            CloseCallback onClose) {
-    m_title = title;
     m_description = description;
-    m_onClose = std::move(onClose);
-    engine::Node* container = loadCentredBox(LAYOUT_FILE, "panelContainer", true);
+    engine::Node* container =
+        loadTitledBox(LAYOUT_FILE, "panelContainer", true, title, std::move(onClose));
     if (!container) {
         return false;
     }
-    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
-    setText(widgets.find<engine::Text>(container, "TitleText"), title);
+    const screen_layout::WidgetFinder widgets = widgetsOf(LAYOUT_FILE);
     setAndFit(widgets.find<engine::Text>(container, "DescriptionText"), description);
     return playOnceAndClose(LAYOUT_FILE);
 }
 
 bool FreeSpinStartPopup::init(const std::string& title, const std::string& description,
                               CloseCallback onClose) {
-    m_title = title;
     m_description = description;
-    m_onClose = std::move(onClose);
-    engine::Node* container = loadCentredBox(LAYOUT_FILE, "panelContainer", true);
+    engine::Node* container =
+        loadTitledBox(LAYOUT_FILE, "panelContainer", true, title, std::move(onClose));
     if (!container) {
         return false;
     }
-    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
-    setText(widgets.find<engine::Text>(container, "TitleText"), title);
+    const screen_layout::WidgetFinder widgets = widgetsOf(LAYOUT_FILE);
     setAndFit(widgets.find<engine::Text>(container, "DescriptionText1"),
               LocalizationHandler::getLocalizedValue(TEXT1_KEY));
     engine::Text* amount = widgets.find<engine::Text>(container, "DescriptionText2");
@@ -149,16 +156,13 @@ bool FreeSpinStartPopup::init(const std::string& title, const std::string& descr
 
 bool GameModeEndPopup::init(const std::string& title, const std::string& credits,
                             const std::string& gems, CloseCallback onClose) {
-    m_title = title;
     m_credits = credits;
     m_gems = gems;
-    m_onClose = std::move(onClose);
-    engine::Node* dialog = loadCentredBox(LAYOUT_FILE, "PnlDlg", false);
+    engine::Node* dialog = loadTitledBox(LAYOUT_FILE, "PnlDlg", false, title, std::move(onClose));
     if (!dialog) {
         return false;
     }
-    const screen_layout::LayoutFile widgets = widgetsOf(LAYOUT_FILE);
-    setText(widgets.find<engine::Text>(dialog, "TitleText"), title);
+    const screen_layout::WidgetFinder widgets = widgetsOf(LAYOUT_FILE);
     setAndFit(widgets.find<engine::Text>(dialog, "CreditsText"), credits);
     setText(widgets.find<engine::Text>(dialog, "GemsText"), gems);
     return playOnceAndClose(LAYOUT_FILE);

@@ -64,6 +64,10 @@ protected:
     // screen, from the visible origin when `fromOrigin`; the box, or null (logged) when the
     // file cannot be read or lacks the box.
     engine::Node* loadCentredBox(const char* fileName, const char* box, bool fromOrigin);
+    // Keeps the title and the close callback, then loadCentredBox and the title written into
+    // the box's "TitleText"; the box, or null as loadCentredBox.
+    engine::Node* loadTitledBox(const char* fileName, const char* box, bool fromOrigin,
+                                const std::string& title, CloseCallback onClose);
     // Plays the layout's own timeline 0 to 105 once and closes on its last frame.
     bool playOnceAndClose(const char* fileName);
 

@@ -11,14 +11,10 @@ engine::RefPtr<WallOfferPopup> WallOfferPopup::create(CloseCallback onClose) {
 }
 
 bool WallOfferPopup::init() {
-    if (!engine::Layer::init() || !loadLayout(LAYOUT_FILE)) {
-        return false;
-    }
-    engine::Node* content = findWidget<engine::Node>(m_root, "content", LAYOUT_FILE);
+    engine::Node* content = initWithCentredBox(LAYOUT_FILE, "content");
     if (!content) {
         return false;
     }
-    screen_layout::centreOnScreen(content);
     auto* ok = findWidget<engine::Button>(content, "okButton", LAYOUT_FILE);
     module_screens::setLocalizedText(findWidget<engine::Text>(ok, "okBtnTitle", LAYOUT_FILE),
                                      "WALL_OFFER_POPUP/OK", LAYOUT_FILE);

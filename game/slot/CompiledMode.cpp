@@ -1,6 +1,8 @@
 #include "game/slot/CompiledMode.h"
 
 #include <algorithm>
+#include <bit>
+#include <typeinfo>
 
 #include "game/slot/LevelData.h"
 #include "game/slot/TileMask.h"
@@ -49,6 +51,15 @@ CompiledTile compileTile(const SlotTile& tile) {
         out.minimumLineCount = out.lineRule != nullptr ? out.lineRule->minimumCount() : 0;
     }
     return out;
+}
+
+// Whether the rule counts with one of the three counting algorithms exactly, as the walk by
+// reel masks reproduces them.
+bool countedByReelMasks(const WinRuleByCountPerWinline& rule) {
+    const IWinlineAlgorithm& algorithm = rule.getAlgorithm();
+    return typeid(algorithm) == typeid(LeftToRightAlgorithm) ||
+           typeid(algorithm) == typeid(RightToLeftAlgorithm) ||
+           typeid(algorithm) == typeid(NonConsecutiveAlgorithm);
 }
 
 bool canBeShort(const SlotTile& tile) {
@@ -121,8 +132,20 @@ CompiledMode compileMode(const std::vector<SlotTile>& tiles, const std::vector<T
         }
         mode.leftRunLength = !differ && shared > 1 ? shared : 0;
         const bool onlyLeft = mode.rightLineTiles == 0 && mode.anywhereLineTiles == 0;
-        mode.lineWalk = onlyLeft && mode.leftRunLength > 1 ? CompiledMode::LineWalk::LeftByFirstCell
-                                                           : CompiledMode::LineWalk::LineByLine;
+        const std::uint64_t lineTiles =
+            mode.leftLineTiles | mode.rightLineTiles | mode.anywhereLineTiles;
+        bool allCounted = lineTiles != 0;
+        for (std::uint64_t rest = lineTiles; rest != 0; rest &= rest - 1) {
+            allCounted =
+                allCounted && countedByReelMasks(*mode.tiles[std::countr_zero(rest)].lineRule);
+        }
+        if (onlyLeft && mode.leftRunLength > 1) {
+            mode.lineWalk = CompiledMode::LineWalk::LeftByFirstCell;
+        } else if (allCounted) {
+            mode.lineWalk = CompiledMode::LineWalk::ByReelMasks;
+        } else {
+            mode.lineWalk = CompiledMode::LineWalk::LineByLine;
+        }
     }
     if (mode.indexed && triggers != nullptr) {
         for (const Trigger& trigger : *triggers) {
@@ -133,8 +156,9 @@ CompiledMode compileMode(const std::vector<SlotTile>& tiles, const std::vector<T
             mode.triggerTiles.push_back(carriers);
         }
     }
-    mode.draw.build(mode.weights, mode.totalWeight);
-    mode.mysteryDraw.build(mode.mysteryWeights, mode.mysteryTotalWeight);
+    // Built once per level and drawn from every spin: worth the word guide.
+    mode.draw.build(mode.weights, mode.totalWeight, true);
+    mode.mysteryDraw.build(mode.mysteryWeights, mode.mysteryTotalWeight, true);
     return mode;
 }
 

@@ -74,8 +74,10 @@ struct CompiledMode {
     int leftRunLength = 0;
     // How the win detector walks the lines in this mode, chosen here once: by the cell each
     // line starts on when the only line rules are left-anchored with a shared run length
-    // (most lines then fall away with their first cell), else line by line.
-    enum class LineWalk : std::uint8_t { LineByLine, LeftByFirstCell };
+    // (most lines then fall away with their first cell); by reel masks of lines when every
+    // line rule counts left to right, right to left or anywhere on a line (all lines at once,
+    // where the grid's lines are of one length and at most 64); else line by line.
+    enum class LineWalk : std::uint8_t { LineByLine, LeftByFirstCell, ByReelMasks };
     LineWalk lineWalk = LineWalk::LineByLine;
 
     // Per trigger of the mode (in the level's order): the tiles carrying its tile id, as a

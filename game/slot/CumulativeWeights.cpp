@@ -9,7 +9,10 @@ namespace {
 constexpr std::size_t kMaxBuckets = 4096;
 }
 
-void CumulativeWeights::build(const std::vector<std::pair<int, float>>& weights, double total) {
+void CumulativeWeights::build(const std::vector<std::pair<int, float>>& weights, double total,
+                              bool wordGuide) {
+    m_wordLimits.clear();
+    m_wordGuide.clear();
     m_count = weights.size();
     m_total = total;
     m_sums.clear();
@@ -47,6 +50,51 @@ void CumulativeWeights::build(const std::vector<std::pair<int, float>>& weights,
         }
         m_guideStart[j] = static_cast<std::uint32_t>(above);
     }
+    if (wordGuide && !buildWordGuide()) {
+        m_wordLimits.clear();
+        m_wordGuide.clear();
+    }
+}
+
+bool CumulativeWeights::buildWordGuide() {
+    constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+    // r as the draw makes it from the word pair `words` (second word in the high half).
+    const auto rOf = [this](std::uint64_t words) {
+        return 0.0 + (m_total - 0.0) *
+                         RandomNumberGenerator::fractionOf(words & 0xffffffffu, words >> 32);
+    };
+    m_wordLimits.reserve(m_count + 1);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const double sum = m_sums[i];
+        if (!(rOf(kAllOnes) >= sum)) {
+            m_wordLimits.push_back(kAllOnes);  // every r lies below this sum
+            continue;
+        }
+        if (rOf(0) >= sum) {
+            return false;  // no r lies below it (a leading zero weight): keep the plain guide
+        }
+        // rOf(below) < sum <= rOf(atOrAbove): narrow to neighbours.
+        std::uint64_t below = 0;
+        std::uint64_t atOrAbove = kAllOnes;
+        while (atOrAbove - below > 1) {
+            const std::uint64_t middle = below + (atOrAbove - below) / 2;
+            (rOf(middle) >= sum ? atOrAbove : below) = middle;
+        }
+        m_wordLimits.push_back(below);
+    }
+    m_wordLimits.push_back(kAllOnes);                     // the +infinity sentinel
+    const std::size_t buckets = m_guideStart.size() - 1;  // a power of two
+    m_wordShift = 64 - std::countr_zero(buckets);
+    m_wordGuide.resize(buckets);
+    std::size_t first = 0;
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+        const std::uint64_t lowest = static_cast<std::uint64_t>(bucket) << m_wordShift;
+        while (m_wordLimits[first] < lowest) {
+            ++first;
+        }
+        m_wordGuide[bucket] = static_cast<std::uint32_t>(first);
+    }
+    return true;
 }
 
 std::size_t CumulativeWeights::walk(double r) const {

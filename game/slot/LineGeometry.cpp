@@ -47,5 +47,27 @@ LineGeometry buildLineGeometry(const std::vector<int>& reelStarts, const Winline
             }
         }
     }
+    if (g.uniformLength > 0 && winlines.size() <= 64) {
+        for (std::size_t reel = 0; reel < g.stride; ++reel) {
+            g.reelCellStart.push_back(g.reelCells.size());
+            const std::size_t first = g.reelCells.size();
+            for (std::size_t i = 0; i < winlines.size(); ++i) {
+                const int cell = g.gather[i * g.stride + reel];
+                const auto known =
+                    std::find(g.reelCells.begin() + static_cast<std::ptrdiff_t>(first),
+                              g.reelCells.end(), cell);
+                if (known == g.reelCells.end()) {
+                    g.reelCells.push_back(cell);
+                    g.reelCellLines.push_back(0);
+                }
+                const auto at = static_cast<std::size_t>(
+                    std::find(g.reelCells.begin() + static_cast<std::ptrdiff_t>(first),
+                              g.reelCells.end(), cell) -
+                    g.reelCells.begin());
+                g.reelCellLines[at] |= std::uint64_t{1} << i;
+            }
+        }
+        g.reelCellStart.push_back(g.reelCells.size());
+    }
     return g;
 }

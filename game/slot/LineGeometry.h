@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "game/slot/SlotTypes.h"
@@ -20,6 +21,13 @@ struct LineGeometry {
     std::vector<int> firstCells;    // distinct cells lines start on, in line order
     std::vector<std::size_t> firstCellGroupStart;  // per first cell, then the end
     std::vector<std::size_t> linesByFirstCell;     // lines grouped by first cell, ascending
+    // Lines of one length and at most 64 of them: per place on a line (reel), the cells the
+    // lines have there and, for each such cell, the lines through it as bits of line
+    // indices. Cells of place p are reelCells[reelCellStart[p] .. reelCellStart[p + 1]).
+    // Empty otherwise.
+    std::vector<std::size_t> reelCellStart;
+    std::vector<int> reelCells;
+    std::vector<std::uint64_t> reelCellLines;
 };
 
 // `reelStarts` are the flat index of each reel's top cell (SlotGrid::reelStarts()).

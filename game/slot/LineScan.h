@@ -73,6 +73,9 @@ public:
     std::uint64_t leftAnchorMaskOf(std::size_t line) const;
     std::uint64_t cellBit(int cell) const { return m_cellBits[cell]; }
     bool cellIsWild(int cell) const { return m_cellWild[cell] != 0; }
+    // cellBit() and cellIsWild() of every flat cell, for loops over all cells.
+    const std::uint64_t* cellBits() const { return m_cellBits.data(); }
+    const std::uint8_t* cellWild() const { return m_cellWild.data(); }
     // A tile counting at least `runLength` from the left end must match each of the first
     // `runLength` cells, so it is in this mask (all bits when no run length was asked for).
     std::uint64_t leftRunMask(std::size_t line) const;

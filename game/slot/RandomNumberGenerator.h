@@ -21,15 +21,16 @@ public:
         BufferedMersenneTwister::result_type firstWord;
         BufferedMersenneTwister::result_type secondWord;
         generator.nextTwo(firstWord, secondWord);
+        return a + (b - a) * fractionOf(firstWord, secondWord);
+    }
+    // The fraction in [0, 1) that two successive words make in getRandomNumber.
+    static double fractionOf(std::uint64_t firstWord, std::uint64_t secondWord) {
         // The words fit in 32 bits: converting them as signed 64-bit values gives the same
         // doubles with one instruction instead of the unsigned 64-bit sequence.
         const double first = static_cast<double>(static_cast<std::int64_t>(firstWord));
         const double second = static_cast<double>(static_cast<std::int64_t>(secondWord));
-        double fraction = (first + second * 4294967296.0) / 18446744073709551616.0;
-        if (fraction >= 1.0) {
-            fraction = kLargestFractionBelowOne;
-        }
-        return a + (b - a) * fraction;
+        const double fraction = (first + second * 4294967296.0) / 18446744073709551616.0;
+        return fraction >= 1.0 ? kLargestFractionBelowOne : fraction;
     }
     static double getRandomPercent() { return getRandomNumber(0.0, 100.0); }
     static double getRandomPercent(BufferedMersenneTwister& generator) {

@@ -38,7 +38,11 @@ void SimulationGrid::fillStrips(const Draw& draw) {
     for (int reel = 0; reel < reels; ++reel) {
         ReelStrip& strip = m_reels[reel];
         strip.clear();
-        for (int i = 0; i < (*m_rowCounts)[reel]; ++i) {
+        // The row count in a local (the tiles stored below could alias it), and room for one
+        // entry per row, so only a single-stack's extra copies need a check.
+        const int rows = (*m_rowCounts)[reel];
+        strip.reserveBack(static_cast<std::size_t>(std::max(rows, 0)));
+        for (int i = 0; i < rows; ++i) {
             bool singleStack = false;
             SimulationTile tile = draw(singleStack);
             if (singleStack) {
@@ -48,9 +52,10 @@ void SimulationGrid::fillStrips(const Draw& draw) {
                 for (int copy = 0; copy < copies; ++copy) {
                     strip.push_back(tile);
                 }
+                strip.reserveBack(static_cast<std::size_t>(rows - i - 1));  // room again
                 continue;
             }
-            strip.push_back(tile);
+            strip.pushBackUnchecked(tile);
         }
     }
 }

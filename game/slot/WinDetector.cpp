@@ -45,8 +45,13 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     const Winlines& winlines = m_winlines ? *m_winlines : kNoWinlines;
     scanGrid(grid);
     const bool modeTiles = m_lineScan.scannedModeTiles() && m_mode != nullptr;
-    const WinCandidates candidates = modeTiles ? modeCandidates() : gridCandidates();
+    WinCandidates candidates = modeTiles ? modeCandidates() : gridCandidates();
     m_lineCells.select(grid, winlines);
+    if (candidates.walk == CompiledMode::LineWalk::ByReelMasks &&
+        m_lineCells.geometry().reelCellStart.empty()) {
+        // This grid's lines are not of one length or more than 64: line by line after all.
+        candidates.walk = CompiledMode::LineWalk::LineByLine;
+    }
     m_lineScan.buildLineMasks(grid, m_lineCells, maskRequestFor(candidates));
     m_winRecycler.recycle(m_collected);
     for (const SlotTile* tile : m_otherRuleTiles) {
@@ -54,6 +59,8 @@ void WinDetector::checkForWin(const SlotGrid& grid) {
     }
     if (modeTiles && candidates.walk == CompiledMode::LineWalk::LeftByFirstCell) {
         appendLeftWinsByFirstCell(reachingLeftTiles(candidates), winlines);
+    } else if (modeTiles && candidates.walk == CompiledMode::LineWalk::ByReelMasks) {
+        appendLineWinsByReelMasks(candidates, winlines);
     } else if (modeTiles) {
         collectLineWins(candidates, TilesFromBase{m_modeTiles}, winlines);
     } else {
@@ -167,6 +174,9 @@ LineMaskRequest WinDetector::maskRequestFor(const WinCandidates& candidates) {
         // Left masks only for lines that start with a wild, asked for line by line.
         return {false, candidates.runLength, false};
     }
+    if (candidates.walk == CompiledMode::LineWalk::ByReelMasks) {
+        return {false, 0, false};  // the walk reads the scanned cells alone
+    }
     return {candidates.needsAllMasks(), candidates.runLength, true};
 }
 
@@ -240,6 +250,36 @@ void WinDetector::setModeTiles(const std::vector<SlotTile>* tiles, const Compile
 }
 
 void WinDetector::filterWinData(std::vector<WinData>& wins) {
+    // The collection stages append the wins off the lines first, then the line wins line by
+    // line: then the order by descending line is the line groups taken from the back, and the
+    // best of each group is picked where it lies, without moving the others.
+    std::size_t lineStart = 0;
+    while (lineStart < wins.size() && wins[lineStart].winlineId == -1) {
+        ++lineStart;
+    }
+    bool ascending = true;
+    for (std::size_t i = lineStart; ascending && i + 1 < wins.size(); ++i) {
+        ascending = wins[i].winlineId != -1 && wins[i].winlineId <= wins[i + 1].winlineId;
+    }
+    if (ascending) {
+        for (std::size_t end = wins.size(); end > lineStart;) {
+            std::size_t begin = end - 1;
+            while (begin > lineStart && wins[begin - 1].winlineId == wins[end - 1].winlineId) {
+                --begin;
+            }
+            // The first of the group's highest credits, as the walk below keeps it.
+            std::size_t best = begin;
+            for (std::size_t i = begin + 1; i < end; ++i) {
+                best = wins[i].credits > wins[best].credits ? i : best;
+            }
+            m_winDataArray.push_back(std::move(wins[best]));
+            end = begin;
+        }
+        for (std::size_t i = 0; i < lineStart; ++i) {
+            m_winDataArray.push_back(std::move(wins[i]));
+        }
+        return;
+    }
     stableInsertionSort(wins.begin(), wins.end(), [](const WinData& a, const WinData& b) {
         return a.winlineId > b.winlineId;
     });

@@ -89,6 +89,8 @@ private:
     void collectLineWins(const WinCandidates& candidates, TileAt tileAt, const Winlines& winlines);
     // The same for LineWalk::LeftByFirstCell modes, by first cell (WinDetectorLeftWalk.cpp).
     void appendLeftWinsByFirstCell(std::uint64_t reachingLeftTiles, const Winlines& winlines);
+    // The same for LineWalk::ByReelMasks modes, all lines at once (WinDetectorReelMasks.cpp).
+    void appendLineWinsByReelMasks(const WinCandidates& candidates, const Winlines& winlines);
     // Filtering: the best win per line, the other wins kept, into m_winDataArray.
     void filterWinData(std::vector<WinData>& wins);
     // Expansion (after ordering the wins by credits), then the caller evaluates again.
@@ -117,6 +119,11 @@ private:
     // Scratch of gridCandidates: only entries of the candidates' bits are meaningful.
     std::array<const WinRuleByCountPerWinline*, tilemask::kMaxTiles> m_gridLineRules{};
     std::array<const SlotTile*, tilemask::kMaxTiles> m_gridTilesByIndex{};
+    // Scratch of appendLineWinsByReelMasks: per tile index (and one slot for empty cells),
+    // per place on the lines, the lines whose cell there holds the tile; and the wins found,
+    // keyed by line and tile index.
+    std::vector<std::uint64_t> m_tileLinesByPlace;
+    std::vector<std::pair<std::uint32_t, int>> m_reelMaskWins;
     const SlotTile* m_modeTiles = nullptr;  // with m_mode: the current mode's tiles
     const CompiledMode* m_mode = nullptr;   // null unless indexed
 };

@@ -60,6 +60,8 @@ public:
     const int* gatherByReel() const { return m_gatherByReelData; }
     // The distinct cells winlines start on, and the lines starting on each, ascending.
     const std::vector<int>& firstCells() const { return m_geometry->firstCells; }
+    // The chosen geometry itself (its lines by reel cell, among the rest).
+    const LineGeometry& geometry() const { return *m_geometry; }
     std::pair<const std::size_t*, const std::size_t*> linesStartingAt(std::size_t group) const {
         return {m_geometry->linesByFirstCell.data() + m_geometry->firstCellGroupStart[group],
                 m_geometry->linesByFirstCell.data() + m_geometry->firstCellGroupStart[group + 1]};

@@ -13,6 +13,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "tests/support/TestFiles.h"
 #include "tools/slotsim/SimulateCommand.h"
 
 namespace {
@@ -23,12 +24,7 @@ const std::string kSettings = std::string(SLOTS_SOURCE_DIR) + "/content/data/Gam
 const std::string kLevel1 = std::string(SLOTS_SOURCE_DIR) + "/content/levels/level1";
 const std::string kLevel0 = std::string(SLOTS_SOURCE_DIR) + "/content/levels/level0";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 bool mpirunAvailable() {
 #ifndef SLOTSIM_WITH_MPI
@@ -74,7 +70,7 @@ protected:
         const fs::path err = dir / (name + ".err");
         const int raw =
             std::system((command + " > " + out.string() + " 2> " + err.string()).c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(out), readText(err)};
     }
 
     fs::path dir;
@@ -102,7 +98,7 @@ TEST_F(MpiRunTest, SameReportAndJsonForOneTwoAndFourRanksAsOneProcess) {
         shell(slotsim(kLevel1, run + " --threads 3 --json " + (dir / "one.json").string()), "one");
     ASSERT_EQ(one.status, 0) << one.err;
     ASSERT_NE(one.out.find("Return to Player: "), std::string::npos);
-    const std::string expectedJson = comparableJson(readFile(dir / "one.json"));
+    const std::string expectedJson = comparableJson(readText(dir / "one.json"));
     const std::pair<int, int> shapes[] = {{1, 3}, {2, 2}, {4, 1}};
     for (const auto& [ranks, threads] : shapes) {
         const std::string name = "ranks" + std::to_string(ranks);
@@ -112,7 +108,7 @@ TEST_F(MpiRunTest, SameReportAndJsonForOneTwoAndFourRanksAsOneProcess) {
             name);
         ASSERT_EQ(spread.status, 0) << spread.err;
         EXPECT_EQ(spread.out, one.out) << ranks << " ranks";
-        EXPECT_EQ(comparableJson(readFile(dir / (name + ".json"))), expectedJson);
+        EXPECT_EQ(comparableJson(readText(dir / (name + ".json"))), expectedJson);
         // Progress and the run's header come from rank 0 alone.
         const std::string header = "slotsim simulate: level ";
         std::size_t headers = 0;
@@ -138,10 +134,10 @@ TEST_F(MpiRunTest, AKilledRankFailsTheRunNamingItAndPrintsNoReport) {
     for (int attempt = 0; attempt < 300 && victim == 0; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string environ = readFile(entry.path() / "environ");
+            const std::string environ = readText(entry.path() / "environ");
             if (environ.find("SLOTSIM_TEST_MARK=" + mark) != std::string::npos &&
                 environ.find(std::string("OMPI_COMM_WORLD_RANK=1") + '\0') != std::string::npos &&
-                readFile(entry.path() / "comm").rfind("slotsim", 0) == 0) {
+                readText(entry.path() / "comm").rfind("slotsim", 0) == 0) {
                 victim = static_cast<pid_t>(std::stol(entry.path().filename().string()));
             }
         }
@@ -150,14 +146,14 @@ TEST_F(MpiRunTest, AKilledRankFailsTheRunNamingItAndPrintsNoReport) {
     ASSERT_NE(victim, 0) << "rank 1 never started";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well into the run
     ASSERT_EQ(::kill(victim, SIGKILL), 0);
-    for (int attempt = 0; attempt < 600 && readFile(rc).empty(); ++attempt) {
+    for (int attempt = 0; attempt < 600 && readText(rc).empty(); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_FALSE(readFile(rc).empty()) << "the run did not end after its rank was killed";
-    EXPECT_NE(std::stoi(readFile(rc)), 0);
-    EXPECT_EQ(readFile(dir / "killed.out").find("Return to Player"), std::string::npos);
-    EXPECT_NE(readFile(dir / "killed.err").find("rank 1"), std::string::npos)
-        << readFile(dir / "killed.err");
+    ASSERT_FALSE(readText(rc).empty()) << "the run did not end after its rank was killed";
+    EXPECT_NE(std::stoi(readText(rc)), 0);
+    EXPECT_EQ(readText(dir / "killed.out").find("Return to Player"), std::string::npos);
+    EXPECT_NE(readText(dir / "killed.err").find("rank 1"), std::string::npos)
+        << readText(dir / "killed.err");
 }
 
 TEST_F(MpiRunTest, RanksThatDisagreeOrOutnumberTheChunksExitWithTwo) {

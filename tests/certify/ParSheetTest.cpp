@@ -5,18 +5,14 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "tests/support/TestFiles.h"
 #include "tools/slotsim/SimulateCommand.h"
 
 namespace {
 
 const std::string kSettings = std::string(SLOTS_SOURCE_DIR) + "/content/data/GameSettings.json";
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 struct Par {
     int status = 0;
@@ -37,8 +33,8 @@ Par simulateWithPar(const std::string& level, const std::string& spins,
     Par par;
     par.status = slotsim::runSimulate(args, out, err, false);
     par.err = err.str();
-    par.json.Parse(readFile(path).c_str());
-    par.html = readFile(path.substr(0, path.size() - 5) + ".html");
+    par.json.Parse(readText(path).c_str());
+    par.html = readText(path.substr(0, path.size() - 5) + ".html");
     return par;
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/economy/GameSettingsManager.h"
 #include "game/economy/PlayerProgressManager.h"
+#include "tests/support/StorageDoubles.h"
 
 namespace {
 
@@ -35,24 +36,7 @@ std::string mutate(const std::string& text, std::mt19937& generator) {
 }
 
 // A store that keeps values in memory; a bad stored value is as likely as a good one.
-class MemoryStorage final : public IDataStorageManager {
-public:
-    ~MemoryStorage() = default;
-    void storeNow() const override {}
-    void saveStringForKey(const std::string& key, const std::string& value) const override {
-        values[key] = value;
-    }
-    std::string getStringForKey(const std::string& key, const std::string& d) const override {
-        auto found = values.find(key);
-        return found == values.end() ? d : found->second;
-    }
-    void saveIntegerForKey(const std::string&, int) const override {}
-    int getIntegerForKey(const std::string&, int d) const override { return d; }
-    void saveBoolForKey(const std::string&, bool) const override {}
-    bool getBoolForKey(const std::string&, bool d) const override { return d; }
-
-    mutable std::map<std::string, std::string> values;
-};
+using storage_doubles::MemoryStorage;
 
 TEST(BrokenInput, MutatedSettingsFilesLoadOrAreRefusedWithAMessage) {
     std::ifstream file(std::string(SLOTS_SOURCE_DIR) + "/content/data/GameSettings.json");

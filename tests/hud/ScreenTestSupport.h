@@ -20,6 +20,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/app/ViewManager.h"
+#include "tests/support/ImageDifference.h"
+#include "tests/support/PlatformEvents.h"
 
 // A phone-sized game screen for the HUD and popup tests: the game's design resolution over a
 // 1280x720 frame, the packaged layouts and generated pictures on the search paths, a running
@@ -70,22 +72,11 @@ public:
         return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
     }
     void tapNode(const engine::Node* node) { tap(centreOf(node)); }
-    void backKey() {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.keysym.sym = SDLK_ESCAPE;
-            input.handleEvent(event, director);
-        }
-    }
+    void backKey() { platform_events::sendBackKey(input, director); }
     void mouseButton(Uint32 type, const engine::Vec2& world) {
         const engine::Vec2 at = toFrame(world);
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = static_cast<int>(std::lround(at.x));
-        event.button.y = static_cast<int>(std::lround(at.y));
-        input.handleEvent(event, director);
+        platform_events::sendMouseButton(input, director, type, static_cast<int>(std::lround(at.x)),
+                                         static_cast<int>(std::lround(at.y)));
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -142,20 +133,7 @@ inline ScreenshotDifference compareImages(const engine::Image& a, const engine::
         return result;
     }
     result.sameSize = true;
-    long changed = 0;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            const std::uint8_t* p = a.pixel(x, y);
-            const std::uint8_t* q = b.pixel(x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(int(p[c]) - int(q[c])) > 48) {
-                    ++changed;
-                    break;
-                }
-            }
-        }
-    }
-    result.changedShare = static_cast<double>(changed) / (double(a.width) * a.height);
+    result.changedShare = image_difference::changedShare(a, b);
     return result;
 }
 

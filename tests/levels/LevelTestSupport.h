@@ -19,20 +19,14 @@
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/CommonModule.h"
 #include "game/modulecommon/ModuleLog.h"
+#include "tests/support/TestFiles.h"
 
 namespace level_tests {
 
 namespace fs = std::filesystem;
 
-inline void writeText(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-inline std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_files::readText;
+using test_files::writeText;
 
 // An archive made by the real `zip` tool from `files` (path in the archive, content).
 inline std::string zipOf(const fs::path& work,
@@ -61,9 +55,7 @@ protected:
     static constexpr std::int64_t INSTALL_TIME = 1766000000;
 
     void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("levels-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = test_files::folderForTest("levels");
         fs::remove_all(m_root);
         fs::create_directories(m_root / "writable");
         fs::create_directories(m_root / "work");

@@ -14,6 +14,7 @@
 #include "game/popup/GameMenuPopup.h"
 #include "game/popup/PayTable.h"
 #include "game/popup/PopUpQue.h"
+#include "tests/support/NodeQueries.h"
 
 namespace {
 
@@ -56,15 +57,7 @@ TEST(MenuBackKeyTest, TheBackKeyOnTheMainMenuEndsTheGameAfterTheExitPlacement) {
     EXPECT_TRUE(director.isEndRequested()) << err.str();
 }
 
-template <class T>
-T* shown(engine::Node* layer) {
-    for (const auto& child : layer->getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child.get())) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using node_queries::shownChild;
 
 TEST(InLevelMenuTest, TheMenuButtonOpensTheGameMenuAndItsPayTable) {
     SlotsOptions options;
@@ -90,7 +83,7 @@ TEST(InLevelMenuTest, TheMenuButtonOpensTheGameMenuAndItsPayTable) {
     frames(30);
     engine::Node* layer = ViewManager::getPopupLayer();
     ASSERT_NE(layer, nullptr);
-    GameMenuPopup* menu = shown<GameMenuPopup>(layer);
+    GameMenuPopup* menu = shownChild<GameMenuPopup>(layer);
     ASSERT_NE(menu, nullptr) << err.str();
     engine::Node* payTableButton = menu->getDescendantByName("paytableButton");
     ASSERT_NE(payTableButton, nullptr);
@@ -108,7 +101,7 @@ TEST(InLevelMenuTest, TheMenuButtonOpensTheGameMenuAndItsPayTable) {
     director.handleKeyPressed(engine::KeyCode::Back);
     director.handleKeyReleased(engine::KeyCode::Back);
     frames(30);
-    EXPECT_EQ(shown<GameMenuPopup>(layer), nullptr)
+    EXPECT_EQ(shownChild<GameMenuPopup>(layer), nullptr)
         << "the back key closes the pay table, then the menu";
     EXPECT_NE(app->getGameScene(), nullptr) << "the level goes on";
 }

@@ -1,3 +1,4 @@
+#include "tests/support/TestFiles.h"
 #include "tools/slotsim/SimulateCommand.h"
 
 #include <filesystem>
@@ -26,12 +27,7 @@ CommandRun simulate(const std::vector<std::string>& args) {
     return run;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 class SimulateCommandTest : public ::testing::Test {
 protected:
@@ -105,11 +101,11 @@ TEST_F(SimulateCommandTest, ReportJsonAndPlotOfARun) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Return to Player: "), std::string::npos);
     EXPECT_NE(run.out.find("special game mode (BonusGame):"), std::string::npos);
-    EXPECT_EQ(readFile(report), run.out);
+    EXPECT_EQ(readText(report), run.out);
     EXPECT_NE(run.err.find("seed 42"), std::string::npos);
 
     rapidjson::Document summary;
-    summary.Parse(readFile(json).c_str());
+    summary.Parse(readText(json).c_str());
     ASSERT_FALSE(summary.HasParseError());
     EXPECT_EQ(summary["paidSpins"].GetInt64(), 20000);
     EXPECT_EQ(summary["totalBet"].GetInt64(), 20000LL * 10000);
@@ -121,7 +117,7 @@ TEST_F(SimulateCommandTest, ReportJsonAndPlotOfARun) {
     EXPECT_GT(summary["triggers"]["FreeSpin"].GetInt64(), 0);
     EXPECT_GT(summary["triggers"]["BonusGame"].GetInt64(), 0);
     EXPECT_TRUE(summary["modes"]["FreeSpin"]["totalWin"].IsInt64());
-    const std::string svg = readFile(plot);
+    const std::string svg = readText(plot);
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("<polyline"), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);

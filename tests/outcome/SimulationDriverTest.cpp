@@ -10,15 +10,11 @@
 #include "game/slot/LevelManager.h"
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 void expectSameFigures(const SimulatorOutputData& a, const SimulatorOutputData& b) {
     EXPECT_EQ(a.spinsCount, b.spinsCount);
@@ -48,7 +44,7 @@ TEST(SimulationDriver, BooksWhatAPlainDriverUpdatingTheModesAfterEverySpinBooks)
     ASSERT_TRUE(settings.isLoaded());
     LevelManager levels;
     engine::json::ConfigReport report(levelDir);
-    ASSERT_TRUE(levels.load(readFile(levelDir + "/LevelConfig.json"), 0, report))
+    ASSERT_TRUE(levels.load(readText(levelDir + "/LevelConfig.json"), 0, report))
         << report.toString();
     const LevelData& level = levels.getLevelData(0);
     constexpr long long kPaidSpins = 20000;

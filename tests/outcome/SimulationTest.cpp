@@ -9,22 +9,18 @@
 #include "game/bonus/BonusGamesManager.h"
 #include "game/outcome/Logger.h"
 #include "game/slot/LevelManager.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 class SimulationTest : public ::testing::Test {
 protected:
     void load(const std::string& levelDir) {
         const std::string path = levelDir + "/LevelConfig.json";
         engine::json::ConfigReport report(path);
-        ASSERT_TRUE(levels.load(readFile(path), 0, report)) << report.toString();
+        ASSERT_TRUE(levels.load(readText(path), 0, report)) << report.toString();
         std::vector<std::string> errors;
         bonus.loadForLevel(levels.getLevelData(0), levelDir + "/", 0, errors);
         ASSERT_TRUE(errors.empty()) << errors.front();

@@ -14,6 +14,7 @@
 #include "game/outcome/SimulatorOutcomeStorage.h"
 #include "game/slot/SlotGrid.h"
 #include "game/slot/WinRules.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ LevelData makeLevel() {
     return level;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 class SimulatorReportTest : public ::testing::Test {
 protected:
@@ -143,8 +139,8 @@ TEST_F(SimulatorReportTest, ReportOfASmallFixedRunMatchesTheGoldenFile) {
     if (std::getenv("SLOTS_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(goldenPath, std::ios::binary) << logger.getReport();
     }
-    const std::string golden = readFile(goldenPath);
-    EXPECT_EQ(readFile(path.string()), golden);
+    const std::string golden = readText(goldenPath);
+    EXPECT_EQ(readText(path.string()), golden);
     EXPECT_EQ(logger.getReport(), golden);
     std::filesystem::remove(path);
 }

@@ -33,20 +33,14 @@
 #include "game/reels/WinAnimationsManager.h"
 #include "game/slot/LevelManager.h"
 #include "tests/screens/ScreenHarness.h"
+#include "tests/support/TestFiles.h"
 
 namespace screens {
 
 namespace fs = std::filesystem;
 
-inline void writeText(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-inline std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_files::readText;
+using test_files::writeText;
 
 // The main menu on a phone screen over real parts: the level catalogue with this test's
 // store, writable folder and event bus, the player's progress from the packaged settings,
@@ -60,9 +54,7 @@ protected:
     static constexpr const char* DEVICE_TYPE = "HD";
 
     void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("menu-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = test_files::folderForTest("menu");
         fs::remove_all(m_root);
         fs::create_directories(m_root / "writable");
         m_screen = std::make_unique<ScreenHarness>(RESOLUTION);

@@ -14,6 +14,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/modulecommon/LocalizationHandler.h"
+#include "tests/support/PlatformEvents.h"
 
 namespace screens {
 
@@ -85,24 +86,14 @@ public:
         press(fromX, fromY);
         for (int i = 1; i <= moves; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(moves);
-            SDL_Event event{};
-            event.type = SDL_MOUSEMOTION;
-            event.motion.x = toWindowX(fromX + (toX - fromX) * t);
-            event.motion.y = toWindowY(fromY + (toY - fromY) * t);
-            event.motion.state = SDL_BUTTON_LMASK;
-            m_input.handleEvent(event, m_director);
+            platform_events::sendMouseDrag(m_input, m_director,
+                                           toWindowX(fromX + (toX - fromX) * t),
+                                           toWindowY(fromY + (toY - fromY) * t));
             steps(1);
         }
         release(toX, toY);
     }
-    void backKey() {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.keysym.sym = SDLK_ESCAPE;
-            m_input.handleEvent(event, m_director);
-        }
-    }
+    void backKey() { platform_events::sendBackKey(m_input, m_director); }
 
     // Draws the running scene and writes it as a PNG under the build's screenshot folder.
     std::string screenshot(const std::string& name) {
@@ -122,12 +113,7 @@ private:
         return static_cast<int>((DESIGN_HEIGHT - y) * m_pixelsPerUnit + 0.5f);
     }
     void feedButton(Uint32 type, float x, float y) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = toWindowX(x);
-        event.button.y = toWindowY(y);
-        m_input.handleEvent(event, m_director);
+        platform_events::sendMouseButton(m_input, m_director, type, toWindowX(x), toWindowY(y));
     }
 
     engine::Director m_director;

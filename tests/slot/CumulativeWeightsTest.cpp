@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -90,6 +91,100 @@ TEST(CumulativeWeights, PicksExactlyTheEntryTheWalkPicks) {
             ASSERT_EQ(draw.indexFor(r), walk(testCase.weights, r)) << testCase.name << " r=" << r;
         }
     }
+}
+
+// r as getRandomNumber(0, total) makes it from two generator words.
+double rOfWords(double total, std::uint64_t words) {
+    return 0.0 +
+           (total - 0.0) * RandomNumberGenerator::fractionOf(words & 0xffffffffu, words >> 32);
+}
+
+// Word pairs where the word guide could go wrong: both ends, both sides of every pair where
+// the walk's answer changes, the edges of the top-bit buckets, and uniform ones.
+std::vector<std::uint64_t> wordProbes(const Weights& weights, double total,
+                                      std::mt19937_64& random) {
+    constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+    std::vector<std::uint64_t> values = {0, 1, kAllOnes, kAllOnes - 1};
+    double runningSum = 0.0;
+    for (const auto& weight : weights) {
+        runningSum += weight.second;
+        if (!(rOfWords(total, kAllOnes) >= runningSum) || rOfWords(total, 0) >= runningSum) {
+            continue;
+        }
+        std::uint64_t below = 0;
+        std::uint64_t atOrAbove = kAllOnes;
+        while (atOrAbove - below > 1) {
+            const std::uint64_t middle = below + (atOrAbove - below) / 2;
+            (rOfWords(total, middle) >= runningSum ? atOrAbove : below) = middle;
+        }
+        for (std::uint64_t near : {below - 1, below, atOrAbove, atOrAbove + 1}) {
+            values.push_back(near);
+        }
+    }
+    for (int shift = 50; shift <= 62; ++shift) {
+        for (std::uint64_t bucket = 0; bucket < 64; ++bucket) {
+            const std::uint64_t edge = bucket << shift;
+            values.push_back(edge);
+            values.push_back(edge - 1);
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(random());
+    }
+    return values;
+}
+
+// The draw from the words alone picks what the walk picks for the r those words make.
+TEST(CumulativeWeights, TheWordGuidePicksTheEntryTheWalkPicksForTheSameWords) {
+    std::mt19937_64 random(2027);
+    for (const WeightCase& testCase : weightCases()) {
+        CumulativeWeights draw;
+        const double total = totalOf(testCase.weights);
+        draw.build(testCase.weights, total, true);
+        EXPECT_TRUE(draw.hasWordGuide()) << testCase.name;
+        for (std::uint64_t words : wordProbes(testCase.weights, total, random)) {
+            const auto first = static_cast<std::uint32_t>(words);
+            const auto second = static_cast<std::uint32_t>(words >> 32);
+            ASSERT_EQ(draw.indexForWords(first, second),
+                      walk(testCase.weights, rOfWords(total, words)))
+                << testCase.name << " words=" << words;
+        }
+    }
+    // A leading zero weight (no r lies below its sum) keeps the plain guide, same answers.
+    const Weights leadingZero = {{1, 0.0f}, {2, 3.0f}, {3, 1.0f}};
+    CumulativeWeights draw;
+    draw.build(leadingZero, totalOf(leadingZero), true);
+    EXPECT_FALSE(draw.hasWordGuide());
+    std::mt19937_64 more(5);
+    for (std::uint64_t words : wordProbes(leadingZero, totalOf(leadingZero), more)) {
+        ASSERT_EQ(draw.indexForWords(static_cast<std::uint32_t>(words),
+                                     static_cast<std::uint32_t>(words >> 32)),
+                  walk(leadingZero, rOfWords(totalOf(leadingZero), words)));
+    }
+}
+
+// Drawing through the word guide takes the same words and gives the same tiles as drawing
+// through the floating-point guide.
+TEST(CumulativeWeights, DrawsWithAndWithoutTheWordGuideAgree) {
+    const Weights weights = weightCases().front().weights;
+    CumulativeWeights plain;
+    CumulativeWeights byWords;
+    plain.build(weights, totalOf(weights));
+    byWords.build(weights, totalOf(weights), true);
+    RandomNumberGenerator::seed(11);
+    std::vector<std::size_t> expected;
+    for (int i = 0; i < 5000; ++i) {
+        expected.push_back(plain.draw());
+    }
+    const std::uint64_t words = RandomNumberGenerator::engine().wordsDrawn();
+    RandomNumberGenerator::seed(11);
+    const CumulativeWeights::Drawer drawer(byWords);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(i % 2 == 0 ? byWords.draw() : drawer.draw(),
+                  expected[static_cast<std::size_t>(i)])
+            << i;
+    }
+    EXPECT_EQ(RandomNumberGenerator::engine().wordsDrawn(), words);
 }
 
 TEST(CumulativeWeights, WithoutAUsableTotalOrWithNegativeWeightsFollowsTheWalk) {

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "game/slot/TriggerDetector.h"
-#include "game/slot/UniqueTileExtractor.h"
 #include "game/slot/WinDetector.h"
 #include "game/slot/WinRules.h"
+#include "tests/slot/PlainEvaluation.h"
 #include "tests/slot/SlotTestSupport.h"
 
+using slottest::expectSameWins;
 using slottest::RecordingOutcomeStorage;
+using slottest::referenceWins;
 using slottest::TestLevel;
 
 namespace {
@@ -109,47 +111,6 @@ SlotGrid randomGrid(const LevelData& level, std::mt19937& random,
     return grid;
 }
 
-// The plain evaluation: tile by tile through the rules' own getWin, one win per winline,
-// then the credit order.
-std::vector<WinData> referenceWins(const SlotGrid& grid, const Winlines& winlines) {
-    std::vector<WinData> collected;
-    for (const SlotTile* tile : UniqueTileExtractor::extractUniqueTiles(grid)) {
-        if (tile->winRule) {
-            for (WinData& win : tile->winRule->getWin(tile, grid, winlines)) {
-                collected.push_back(std::move(win));
-            }
-        }
-    }
-    std::stable_sort(collected.begin(), collected.end(),
-                     [](const WinData& a, const WinData& b) { return a.winlineId > b.winlineId; });
-    std::vector<WinData> kept;
-    for (WinData& win : collected) {
-        if (win.winlineId != -1 && !kept.empty() && kept.back().winlineId == win.winlineId) {
-            if (win.credits > kept.back().credits) {
-                kept.back() = std::move(win);
-            }
-            continue;
-        }
-        kept.push_back(std::move(win));
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const WinData& a, const WinData& b) { return a.credits > b.credits; });
-    return kept;
-}
-
-void expectSameWins(const std::vector<WinData>& actual, const std::vector<WinData>& expected,
-                    const std::string& where) {
-    ASSERT_EQ(actual.size(), expected.size()) << where;
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        EXPECT_EQ(actual[i].tile, expected[i].tile) << where;
-        EXPECT_EQ(actual[i].winlineId, expected[i].winlineId) << where;
-        EXPECT_EQ(actual[i].credits, expected[i].credits) << where;
-        EXPECT_EQ(actual[i].multiplier, expected[i].multiplier) << where;
-        EXPECT_EQ(actual[i].matchCount, expected[i].matchCount) << where;
-        EXPECT_EQ(actual[i].positions, expected[i].positions) << where;
-    }
-}
-
 // Two detectors per level: one with the mode's compiled table (the spinner's stages, with the
 // line walk the table picks) and one without (the general stages).
 struct DetectorPair {
@@ -169,12 +130,14 @@ TEST(RandomLevelDifferential, EveryStagePathMatchesThePlainEvaluation) {
     std::mt19937 random(4242);
     int gridsWithWins = 0;
     int firstCellLevels = 0;
+    int reelMaskLevels = 0;
     for (int levelRound = 0; levelRound < 60; ++levelRound) {
         const std::string json = randomLevel(random, false);
         TestLevel level(json);
         ASSERT_TRUE(level.loaded) << level.errors << json;
         const CompiledMode& compiled = level.data().compiledModes.at(GameMode::Default);
         firstCellLevels += compiled.lineWalk == CompiledMode::LineWalk::LeftByFirstCell;
+        reelMaskLevels += compiled.lineWalk == CompiledMode::LineWalk::ByReelMasks;
         DetectorPair detectors(level.data());
         const Winlines& winlines = *level.data().winlines.at(GameMode::Default);
         for (int round = 0; round < 300; ++round) {
@@ -191,6 +154,7 @@ TEST(RandomLevelDifferential, EveryStagePathMatchesThePlainEvaluation) {
     }
     EXPECT_GT(gridsWithWins, 3000);
     EXPECT_GT(firstCellLevels, 0);  // the by-first-cell walk was among the paths
+    EXPECT_GT(reelMaskLevels, 10);  // and the walk by reel masks
 }
 
 // With expanding tiles and multipliers the two paths must still agree on everything a spin

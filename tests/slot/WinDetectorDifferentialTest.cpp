@@ -2,44 +2,19 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
-#include "game/slot/UniqueTileExtractor.h"
 #include "game/slot/WinDetector.h"
 #include "game/slot/WinRules.h"
+#include "tests/slot/PlainEvaluation.h"
 #include "tests/slot/SlotTestSupport.h"
 
+using slottest::expectSameWins;
 using slottest::RecordingOutcomeStorage;
+using slottest::referenceWins;
 using slottest::TestLevel;
 
 namespace {
-
-// The evaluation written the plain way, tile by tile through the rules' own getWin, then
-// one win per winline and the credit order; the detector's fast paths must agree with it.
-std::vector<WinData> referenceWins(const SlotGrid& grid, const Winlines& winlines) {
-    std::vector<WinData> collected;
-    for (const SlotTile* tile : UniqueTileExtractor::extractUniqueTiles(grid)) {
-        if (tile->winRule) {
-            for (WinData& win : tile->winRule->getWin(tile, grid, winlines)) {
-                collected.push_back(std::move(win));
-            }
-        }
-    }
-    std::stable_sort(collected.begin(), collected.end(),
-                     [](const WinData& a, const WinData& b) { return a.winlineId > b.winlineId; });
-    std::vector<WinData> kept;
-    for (WinData& win : collected) {
-        if (win.winlineId != -1 && !kept.empty() && kept.back().winlineId == win.winlineId) {
-            if (win.credits > kept.back().credits) {
-                kept.back() = std::move(win);
-            }
-            continue;
-        }
-        kept.push_back(std::move(win));
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const WinData& a, const WinData& b) { return a.credits > b.credits; });
-    return kept;
-}
 
 // Random grids of the given tiles, each evaluated by the detector and the plain way.
 void expectDetectorMatchesPlainEvaluation(const std::vector<std::string>& names, unsigned seed) {
@@ -68,15 +43,7 @@ void expectDetectorMatchesPlainEvaluation(const std::vector<std::string>& names,
         const std::vector<WinData> expected = referenceWins(grid, winlines);
         for (WinDetector* tried : {&detector, &withModeTiles}) {
             tried->detectWins(grid, {});
-            const std::vector<WinData>& actual = tried->getWinDataArray();
-            ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
-            for (std::size_t i = 0; i < actual.size(); ++i) {
-                EXPECT_EQ(actual[i].tile, expected[i].tile) << "round " << round;
-                EXPECT_EQ(actual[i].winlineId, expected[i].winlineId);
-                EXPECT_EQ(actual[i].credits, expected[i].credits);
-                EXPECT_EQ(actual[i].matchCount, expected[i].matchCount);
-                EXPECT_EQ(actual[i].positions, expected[i].positions);
-            }
+            expectSameWins(tried->getWinDataArray(), expected, "round " + std::to_string(round));
         }
         gridsWithWins += !expected.empty();
     }
@@ -122,15 +89,8 @@ TEST(WinDetectorDifferential, GridsMixingTilesThatShareIndicesMatchThePlainEvalu
         }
         const std::vector<WinData> expected = referenceWins(grid, winlines);
         detector.detectWins(grid, {});
-        const std::vector<WinData>& actual = detector.getWinDataArray();
-        ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
-        for (std::size_t i = 0; i < actual.size(); ++i) {
-            EXPECT_EQ(actual[i].tile, expected[i].tile) << "round " << round;
-            EXPECT_EQ(actual[i].winlineId, expected[i].winlineId);
-            EXPECT_EQ(actual[i].credits, expected[i].credits);
-            EXPECT_EQ(actual[i].positions, expected[i].positions);
-        }
-        gridsWithWins += !actual.empty();
+        expectSameWins(detector.getWinDataArray(), expected, "round " + std::to_string(round));
+        gridsWithWins += !detector.getWinDataArray().empty();
     }
     EXPECT_GT(gridsWithWins, 100);
 }

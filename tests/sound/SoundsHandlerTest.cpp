@@ -12,6 +12,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/economy/UserDefaultsDataStorageManager.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +30,7 @@ struct RecordingDelegate : ISoundDelegate {
 class SoundsHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("sounds-handler-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder = test_files::folderForTest("sounds-handler");
         fs::create_directories(m_folder);
         m_files.setSearchPaths({SLOTS_TEST_DATA_DIR});
         openStore();

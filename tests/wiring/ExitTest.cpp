@@ -46,7 +46,8 @@ void installedLongAgo() {
 // An "onLoad" placement that always plays an interstitial (the desktop host plays it and
 // reports it closed a moment later), and the packaged "onExit".
 void cacheAdOnLoad(const std::filesystem::path& folder) {
-    engine::ValueMap row{{"Placement", engine::Value("onLoad")}, {"Probability", engine::Value(0)}};
+    engine::ValueMap row{{"Placement", engine::Value("onLoad")},
+                         {"Probability", engine::Value(100)}};
     for (const char* kind : {"VideoAd", "ICP", "Rate", "Share", "FreeSpins", "EmailCollection"}) {
         row[kind] = engine::Value(std::string());
     }

@@ -43,7 +43,7 @@ engine::Value placementRow(const std::string& name, const std::vector<std::strin
 void cachePlacements(const std::filesystem::path& folder, const std::string& onLoadKind) {
     cacheConfiguration(
         folder / "ModulePlacement" / "PlacementConfig.plist",
-        {placementRow("onLoad", {onLoadKind}, 0), placementRow("onExit", {"Ad"}, 0)});
+        {placementRow("onLoad", {onLoadKind}, 100), placementRow("onExit", {"Ad"}, 100)});
 }
 
 // The rate prompt is due at the first start.
@@ -103,7 +103,7 @@ TEST(LaunchPopupsTest, PlacementDailyBonusAndVersionUpdateComeOneAfterAnother) {
     UpdateBackend backend;
     WiringGame game(backend.settings());
     ASSERT_TRUE(game.started);
-    ASSERT_TRUE(game.runUntil([] {
+    ASSERT_TRUE(game.waitFor([] {
         return VersionUpdateModule::getInstance()->isUpdateAlertAvailable();
     })) << "the backend's answer names a newer version\n"
         << game.err.str();

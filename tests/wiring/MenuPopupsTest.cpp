@@ -9,6 +9,7 @@
 #include "game/events/CustomEvents.h"
 #include "game/levels/BundleManager.h"
 #include "game/popup/NormalPopup.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/wiring/WiringHarness.h"
 
 namespace {
@@ -138,6 +139,40 @@ TEST_F(MenuPopupsTest, OpeningALevelDropsThePopupsStillWaiting) {
     engine::Node* layer = game.popupLayer();
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->getChildren().empty());
+
+    // Over a level the queue works as well: short of coins, the level asks for the mini shop.
+    events.dispatchCustomEvent(events::OPEN_PURCHASE_MINI_SHOP);
+    ASSERT_TRUE(game.runUntil([&] { return game.currentTask() == "PurchasePopupLink"; }));
+    game.frames(30);
+    EXPECT_FALSE(game.popupLayer()->getChildren().empty());
+    game.screenshot("level_mini_shop.png");
+    bool closed = false;
+    for (int press = 0; press < 10 && !closed; ++press) {
+        game.backKey();
+        closed = game.runUntil([&] { return !game.popupShown(); }, 1.0f);
+    }
+    EXPECT_TRUE(closed) << "still on screen: " << game.currentTask();
+    EXPECT_NE(game.app->getGameScene(), nullptr) << "the level goes on";
+}
+
+// A backend that is configured but cannot be reached (nothing listens on its port): the game
+// starts on its packaged configuration at once, and the leaderboard ends in its failure box
+// instead of waiting.
+TEST(UnreachableBackendTest, TheGameStartsAtOnceAndTheLeaderboardFailsInItsBox) {
+    auto settings = WiringGame::quietSettings();
+    settings["PARSE_SERVER_URL"] =
+        "http://127.0.0.1:" + std::to_string(test_support::LoopbackHttpServer::unusedPort()) +
+        "/1/";
+    settings["PARSE_APP_ID_DEVELOP"] = "wiring-app";
+    settings["PARSE_REST_API_KEY_DEVELOP"] = "wiring-rest-key";
+    WiringGame game(settings);
+    ASSERT_TRUE(game.started);
+    ASSERT_TRUE(game.menuShowing());
+    ASSERT_TRUE(game.closeQueuedPopups()) << game.currentTask();
+    game.director().getEventDispatcher().dispatchCustomEvent(events::OPEN_LEADERBOARD_POPUP,
+                                                             engine::payloadFromValue(100));
+    EXPECT_TRUE(game.waitFor([&] { return game.currentTask() == "LeaderboardLoadFailPopupLink"; }))
+        << game.err.str();
 }
 
 }  // namespace

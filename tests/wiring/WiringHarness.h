@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -103,6 +105,21 @@ public:
             director().step(FRAME);
         }
         return done();
+    }
+    // For answers from the network, which come in real time: steps frames (a little apart)
+    // until `done` holds; false after `seconds` of the wall clock.
+    bool waitFor(const std::function<bool()>& done, double seconds = 20.0) {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(seconds));
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            director().step(FRAME);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     void backKey() {
         director().handleKeyPressed(engine::KeyCode::Back);

@@ -656,6 +656,16 @@ std::vector<UiPicture> uiPictures() {
         [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xe0283c)); });
     add("pay_table_line_white.png", 36, 36,
         [](Painter& p, double w, double h) { payCell(p, w, h, hex(0xf4f4f4)); });
+    add("best_value.png", 360, 140, [](Painter& p, double w, double h) {
+        button(p, w, h, hex(0x2fbf4a), ButtonState::Normal, "BEST VALUE");
+    });
+    add("most_popular.png", 360, 140, [](Painter& p, double w, double h) {
+        button(p, w, h, hex(0x1f7fe0), ButtonState::Normal, "MOST POPULAR");
+    });
+    // The sale badge carries its percentage as a label of the cell.
+    add("sale_badge.png", 360, 140, [](Painter& p, double w, double h) {
+        button(p, w, h, hex(0xff2f6a), ButtonState::Normal, "");
+    });
     add("special_offer.png", 360, 140, [](Painter& p, double w, double h) {
         button(p, w, h, hex(0xff2f6a), ButtonState::Normal, "SPECIAL OFFER");
     });

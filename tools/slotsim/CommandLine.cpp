@@ -42,4 +42,51 @@ ParsedArguments parseArguments(const std::vector<std::string>& args,
     return parsed;
 }
 
+std::optional<ParsedArguments> parseOptionsOnly(const std::vector<std::string>& args,
+                                                const std::vector<std::string>& valueOptions,
+                                                const std::vector<std::string>& flagOptions,
+                                                std::string& error) {
+    ParsedArguments parsed = parseArguments(args, valueOptions, flagOptions);
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        return std::nullopt;
+    }
+    if (!parsed.positional.empty()) {
+        error = "unexpected argument \"" + parsed.positional.front() + "\"";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::optional<unsigned long long> parseCountOption(const std::string& name,
+                                                   const std::string& value, unsigned long long min,
+                                                   unsigned long long max, std::string& error) {
+    auto number = parseCount(value);
+    if (!number || *number < min || *number > max) {
+        error = name + " needs a whole number from " + std::to_string(min) + " to " +
+                std::to_string(max) + ", got \"" + value + "\"";
+        return std::nullopt;
+    }
+    return number;
+}
+
+bool takeMachineOption(const std::string& name, const std::string& value, std::string& levelDir,
+                       std::string& settingsPath) {
+    if (name == "--level") {
+        levelDir = value;
+    } else if (name == "--settings") {
+        settingsPath = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string missingMachineOption(const std::string& levelDir, const std::string& settingsPath) {
+    if (levelDir.empty()) {
+        return "--level DIR is required";
+    }
+    return settingsPath.empty() ? "--settings FILE is required" : std::string();
+}
+
 }  // namespace slotsim

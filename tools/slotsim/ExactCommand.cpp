@@ -67,26 +67,21 @@ struct ExactOptions {
 
 std::optional<ExactOptions> parseExactOptions(const std::vector<std::string>& args,
                                               std::string& error) {
-    ParsedArguments parsed = parseArguments(args,
-                                            {"--level", "--settings", "--bet", "--spins",
-                                             "--bonus-games", "--seed", "--threads", "--json"},
-                                            {"--help", "-h"});
-    if (!parsed.error.empty()) {
-        error = parsed.error;
-        return std::nullopt;
-    }
-    if (!parsed.positional.empty()) {
-        error = "unexpected argument \"" + parsed.positional.front() + "\"";
+    const std::optional<ParsedArguments> parsed =
+        parseOptionsOnly(args,
+                         {"--level", "--settings", "--bet", "--spins", "--bonus-games", "--seed",
+                          "--threads", "--json"},
+                         {"--help", "-h"}, error);
+    if (!parsed) {
         return std::nullopt;
     }
     ExactOptions options;
-    for (const auto& [name, value] : parsed.options) {
+    for (const auto& [name, value] : parsed->options) {
+        if (takeMachineOption(name, value, options.levelDir, options.settingsPath)) {
+            continue;
+        }
         if (name == "--help" || name == "-h") {
             options.help = true;
-        } else if (name == "--level") {
-            options.levelDir = value;
-        } else if (name == "--settings") {
-            options.settingsPath = value;
         } else if (name == "--json") {
             options.jsonPath = value;
         } else {
@@ -95,10 +90,8 @@ std::optional<ExactOptions> parseExactOptions(const std::vector<std::string>& ar
                                            : name == "--threads" ? 1024ULL
                                            : name == "--bet"     ? 1'000'000'000ULL
                                                                  : 100'000'000'000ULL;
-            auto number = parseCount(value);
-            if (!number || *number < min || *number > max) {
-                error = name + " needs a whole number from " + std::to_string(min) + " to " +
-                        std::to_string(max) + ", got \"" + value + "\"";
+            auto number = parseCountOption(name, value, min, max, error);
+            if (!number) {
                 return std::nullopt;
             }
             const long long n = static_cast<long long>(*number);
@@ -115,10 +108,11 @@ std::optional<ExactOptions> parseExactOptions(const std::vector<std::string>& ar
             }
         }
     }
-    if (!options.help && (options.levelDir.empty() || options.settingsPath.empty())) {
-        error =
-            options.levelDir.empty() ? "--level DIR is required" : "--settings FILE is required";
-        return std::nullopt;
+    if (!options.help) {
+        error = missingMachineOption(options.levelDir, options.settingsPath);
+        if (!error.empty()) {
+            return std::nullopt;
+        }
     }
     return options;
 }

@@ -8,6 +8,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "game/outcome/Logger.h"
+#include "game/outcome/SimulationPlot.h"
 #include "game/slot/WinRules.h"
 
 namespace slotsim {
@@ -339,29 +340,6 @@ std::string parSheetJson(const ParSheet& s) {
 
 namespace {
 
-std::string html(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string pct(double bets, int decimals = 3) {
     if (!std::isfinite(bets)) {
         return "infinite";
@@ -391,7 +369,7 @@ std::string distributionTable(const ParDistribution& d) {
     }
     std::string out = "<table><tr><th>win</th><th>count</th><th>share</th></tr>\n";
     for (const auto& [label, count] : d.bins) {
-        out += "<tr><td>" + html(label) + "</td><td>" + Logger::formatWithCommas(count) +
+        out += "<tr><td>" + escapeMarkup(label) + "</td><td>" + Logger::formatWithCommas(count) +
                "</td><td>" +
                pct(total > 0 ? static_cast<double>(count) / static_cast<double>(total) : 0.0) +
                "</td></tr>\n";
@@ -403,11 +381,12 @@ std::string distributionTable(const ParDistribution& d) {
 
 std::string parSheetHtml(const ParSheet& s, const std::string& svg) {
     std::string out =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>PAR sheet " + html(s.level) +
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>PAR sheet " +
+        escapeMarkup(s.level) +
         "</title>\n<style>body{font-family:sans-serif;margin:2em}table{border-collapse:collapse;"
         "margin-bottom:1.5em}td,th{border:1px solid #999;padding:3px 8px;text-align:right}"
         "th{background:#eee}td:first-child{text-align:left}</style></head><body>\n";
-    out += "<h1>PAR sheet: " + html(s.level) + "</h1>\n<p>Bet " +
+    out += "<h1>PAR sheet: " + escapeMarkup(s.level) + "</h1>\n<p>Bet " +
            (s.bet > 0 ? Logger::formatWithCommas(s.bet) : std::string("auto max bet")) + ", seed " +
            std::to_string(s.seed) + ", " + Logger::formatWithCommas(s.paidSpins) + " paid spins (" +
            Logger::formatWithCommas(s.spins) +
@@ -416,13 +395,13 @@ std::string parSheetHtml(const ParSheet& s, const std::string& svg) {
         "<h2>Return by feature</h2>\n<table><tr><th>feature</th><th>simulated</th>"
         "<th>95% interval</th><th>exact</th></tr>\n";
     for (const ParPart& p : s.returnByFeature) {
-        out += "<tr><td>" + html(p.name) + "</td><td>" + pct(p.simulated) + "</td><td>&plusmn; " +
-               pct(p.halfWidth95) + "</td><td>" + (p.hasExact ? pct(p.exact, 4) : "&ndash;") +
-               "</td></tr>\n";
+        out += "<tr><td>" + escapeMarkup(p.name) + "</td><td>" + pct(p.simulated) +
+               "</td><td>&plusmn; " + pct(p.halfWidth95) + "</td><td>" +
+               (p.hasExact ? pct(p.exact, 4) : "&ndash;") + "</td></tr>\n";
     }
     out += "</table>\n";
     for (const std::string& reason : s.exactUnsupported) {
-        out += "<p>Not computed exactly: " + html(reason) + "</p>\n";
+        out += "<p>Not computed exactly: " + escapeMarkup(reason) + "</p>\n";
     }
     out += "<h2>Hit frequency</h2>\n<table><tr><th>counted</th><th>frequency</th></tr>\n";
     out += "<tr><td>paid spins that won (with their free spins and bonus games)</td><td>" +
@@ -461,20 +440,20 @@ std::string parSheetHtml(const ParSheet& s, const std::string& svg) {
                      oneIn(s.bonusFrequency) + " paid spins, mean payout " +
                      num(s.bonusMeanPayout) + " bets.</p>\n" + distributionTable(s.bonusPayouts);
     for (const ParMode& m : s.modes) {
-        out += "<h2>Pay table: " + html(gameModeName(m.mode)) + "</h2>\n<p>" +
+        out += "<h2>Pay table: " + escapeMarkup(gameModeName(m.mode)) + "</h2>\n<p>" +
                Logger::formatWithCommas(m.spins) + " spins; the reels return " +
                pct(m.reelReturnPerSpin) + " per spin of the mode";
         out += m.exactStatus == "exact" ? " (exact: " + pct(m.exactReelReturnPerSpin, 4) + ")"
-                                        : "; not computed exactly: " + html(m.exactStatus);
+                                        : "; not computed exactly: " + escapeMarkup(m.exactStatus);
         out +=
             ".</p>\n<table><tr><th>tile</th><th>pays</th><th>count</th><th>hits</th>"
             "<th>hits per spin</th><th>exact</th><th>return per spin</th><th>exact</th></tr>\n";
         for (const ParRow& r : m.rows) {
-            out += "<tr><td>" + html(r.tile) + "</td><td>" + html(r.kind) + "</td><td>" +
-                   std::to_string(r.count) + "</td><td>" + Logger::formatWithCommas(r.hits) +
-                   "</td><td>" + num(r.hitsPerSpin, 6) + "</td><td>" +
-                   (r.hasExact ? num(r.exactHitsPerSpin, 6) : "&ndash;") + "</td><td>" +
-                   pct(r.returnPerSpin) + "</td><td>" +
+            out += "<tr><td>" + escapeMarkup(r.tile) + "</td><td>" + escapeMarkup(r.kind) +
+                   "</td><td>" + std::to_string(r.count) + "</td><td>" +
+                   Logger::formatWithCommas(r.hits) + "</td><td>" + num(r.hitsPerSpin, 6) +
+                   "</td><td>" + (r.hasExact ? num(r.exactHitsPerSpin, 6) : "&ndash;") +
+                   "</td><td>" + pct(r.returnPerSpin) + "</td><td>" +
                    (r.hasExact ? pct(r.exactReturnPerSpin) : "&ndash;") + "</td></tr>\n";
         }
         out += "</table>\n";

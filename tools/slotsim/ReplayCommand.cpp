@@ -59,30 +59,21 @@ constexpr long long kMaxFreeSpinsPerRound = 1'000'000;
 
 std::optional<ReplayOptions> parseReplayOptions(const std::vector<std::string>& args,
                                                 std::string& error) {
-    ParsedArguments parsed = parseArguments(args,
-                                            {"--level", "--seed", "--spin", "--bet", "--settings",
-                                             "--bet-index", "--stars", "--hidden-choice"},
-                                            {"--help", "-h"});
-    if (!parsed.error.empty()) {
-        error = parsed.error;
-        return std::nullopt;
-    }
-    if (!parsed.positional.empty()) {
-        error = "unexpected argument \"" + parsed.positional.front() + "\"";
+    const std::optional<ParsedArguments> parsed =
+        parseOptionsOnly(args,
+                         {"--level", "--seed", "--spin", "--bet", "--settings", "--bet-index",
+                          "--stars", "--hidden-choice"},
+                         {"--help", "-h"}, error);
+    if (!parsed) {
         return std::nullopt;
     }
     ReplayOptions options;
-    for (const auto& [name, value] : parsed.options) {
+    for (const auto& [name, value] : parsed->options) {
         if (name == "--help" || name == "-h") {
             options.help = true;
             continue;
         }
-        if (name == "--level") {
-            options.levelDir = value;
-            continue;
-        }
-        if (name == "--settings") {
-            options.settingsPath = value;
+        if (takeMachineOption(name, value, options.levelDir, options.settingsPath)) {
             continue;
         }
         struct Range {
@@ -93,10 +84,8 @@ std::optional<ReplayOptions> parseReplayOptions(const std::vector<std::string>& 
                             : name == "--bet"           ? Range{1, 1'000'000'000ULL}
                             : name == "--hidden-choice" ? Range{1, 5}
                                                         : Range{0, 100'000};
-        auto number = parseCount(value);
-        if (!number || *number < range.min || *number > range.max) {
-            error = name + " needs a whole number from " + std::to_string(range.min) + " to " +
-                    std::to_string(range.max) + ", got \"" + value + "\"";
+        auto number = parseCountOption(name, value, range.min, range.max, error);
+        if (!number) {
             return std::nullopt;
         }
         if (name == "--seed") {

@@ -20,6 +20,7 @@
 #include "game/slot/LevelManager.h"
 #include "tools/slotsim/CommandLine.h"
 #include "tools/slotsim/LevelFolder.h"
+#include "tools/slotsim/MachineInputs.h"
 #include "tools/slotsim/MpiRun.h"
 #include "tools/slotsim/ParSheet.h"
 
@@ -99,38 +100,22 @@ struct SimulateOptions {
 // Errors are one line, prefixed with the command.
 std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args,
                                             std::string& error) {
-    ParsedArguments parsed = parseArguments(
+    const std::optional<ParsedArguments> parsed = parseOptionsOnly(
         args,
         {"--level", "--settings", "--spins", "--bet", "--runs-to-zero", "--seed", "--threads",
          "--chunk", "--precision", "--report", "--json", "--plot", "--par"},
-        {"--auto-max-bet", "--bonus-fallback", "--help", "-h"});
-    if (!parsed.error.empty()) {
-        error = parsed.error;
-        return std::nullopt;
-    }
-    if (!parsed.positional.empty()) {
-        error = "unexpected argument \"" + parsed.positional.front() + "\"";
+        {"--auto-max-bet", "--bonus-fallback", "--help", "-h"}, error);
+    if (!parsed) {
         return std::nullopt;
     }
     SimulateOptions options;
-    auto count = [&](const std::string& name, const std::string& value, unsigned long long min,
-                     unsigned long long max) -> std::optional<unsigned long long> {
-        auto number = parseCount(value);
-        if (!number || *number < min || *number > max) {
-            error = name + " needs a whole number from " + std::to_string(min) + " to " +
-                    std::to_string(max) + ", got \"" + value + "\"";
-            return std::nullopt;
-        }
-        return number;
-    };
     constexpr unsigned long long kMaxSpins = 1'000'000'000'000ULL;
-    for (const auto& [name, value] : parsed.options) {
+    for (const auto& [name, value] : parsed->options) {
+        if (takeMachineOption(name, value, options.levelDir, options.settingsPath)) {
+            continue;
+        }
         if (name == "--help" || name == "-h") {
             options.help = true;
-        } else if (name == "--level") {
-            options.levelDir = value;
-        } else if (name == "--settings") {
-            options.settingsPath = value;
         } else if (name == "--auto-max-bet") {
             options.autoMaxBet = true;
         } else if (name == "--bonus-fallback") {
@@ -165,7 +150,7 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
                     ? static_cast<unsigned long long>(SimulationRequest::MAX_THREADS)
                 : name == "--bet" ? 1'000'000'000ULL
                                   : kMaxSpins;
-            auto number = count(name, value, name == "--seed" ? 0 : min, max);
+            auto number = parseCountOption(name, value, name == "--seed" ? 0 : min, max, error);
             if (!number) {
                 return std::nullopt;
             }
@@ -195,9 +180,8 @@ std::optional<SimulateOptions> parseOptions(const std::vector<std::string>& args
         error = "--par describes one long run; it cannot be combined with --runs-to-zero";
         return std::nullopt;
     }
-    if (options.levelDir.empty() || options.settingsPath.empty()) {
-        error =
-            options.levelDir.empty() ? "--level DIR is required" : "--settings FILE is required";
+    error = missingMachineOption(options.levelDir, options.settingsPath);
+    if (!error.empty()) {
         return std::nullopt;
     }
     return options;
@@ -250,18 +234,6 @@ std::string outputConflict(const SimulateOptions& options, const std::string& le
         }
     }
     return "";
-}
-
-// The first problem of a file in one line, with a count of the others.
-std::string firstProblem(const engine::json::ConfigReport& report) {
-    if (report.errors().empty()) {
-        return report.file() + ": cannot be used";
-    }
-    std::string line = report.errors().front().toString();
-    if (report.errors().size() > 1) {
-        line += " (and " + std::to_string(report.errors().size() - 1) + " more)";
-    }
-    return line;
 }
 
 class ProgressLine {

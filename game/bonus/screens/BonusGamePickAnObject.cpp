@@ -5,13 +5,13 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/app/TextUtils.h"
 #include "game/bonus/BonusGamePickAnObjectSimulator.h"
 #include "game/bonus/screens/BonusResourcePaths.h"
 #include "game/modulecommon/CommonModuleUtils.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
 
@@ -56,8 +56,7 @@ bool BonusGamePickAnObject::init(Finished onFinished, const std::vector<int>& pr
         std::fprintf(stderr, "[bonus] %s: no \"bg\" or \"panel\"\n", LAYOUT_FILE);
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    background->setPosition(visible.width / 2, visible.height / 2);
+    screen_layout::centreOnScreen(background);
     for (int i = 0; i < OBJECT_COUNT; ++i) {
         const std::string index = std::to_string(i + 1);
         engine::Node* object = m_panel->getDescendantByName("object" + index + "Node");

@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "engine/actions/Actions.h"
-#include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -13,6 +11,7 @@
 #include "game/app/TextUtils.h"
 #include "game/bonus/MagiLairBonusGameSimulator.h"
 #include "game/bonus/screens/BonusResourcePaths.h"
+#include "game/modulecommon/ScreenLayout.h"
 #include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
 
@@ -128,13 +127,11 @@ bool MagiLairBonusGame::init(Finished onFinished, int bet,
         std::fprintf(stderr, "[bonus] %s: %s\n", SHEET, error.c_str());
         return false;
     }
-    engine::RefPtr<engine::Node> root = engine::LayoutLoader::tryCreateNode(LAYOUT_FILE);
+    const engine::RefPtr<engine::Node> root =
+        screen_layout::addLayout(*this, LAYOUT_FILE, screen_layout::RootSize::VisibleScreen);
     if (!root) {
         return false;
     }
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    root->setContentSize(visible);
-    addChild(root);
     m_background = root->getDescendantByName("bg");
     m_goalLabel = root->getDescendantByName<engine::TextBMFont>("BmpLblGoal");
     m_bonusLabel = root->getDescendantByName<engine::TextBMFont>("BmpLblBonus");

@@ -8,7 +8,6 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "game/app/CoinAnimationRequest.h"
 #include "game/app/TextUtils.h"
-#include "game/events/CustomEvents.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/modules/screens/TovaluneMultiplierLayer.h"
 #include "game/popup/PopupInput.h"
@@ -34,12 +33,7 @@ constexpr const char* GEMS_PICTURE = "daily_bonus_gems.png";
 constexpr int DAY_COUNT = 7;
 
 void dispatchCoinFlight(engine::Node& from, const char* image) {
-    CoinAnimationRequest request;
-    const engine::Size size = from.getContentSize();
-    request.startPoint = from.convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    request.coinImageName = image;
-    from.getEventDispatcher().dispatchCustomEvent(events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT,
-                                                  &request);
+    postCoinFlight(from, from, {.coinImageName = image});
 }
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include "engine/actions/Actions.h"
 #include "game/app/CoinAnimationRequest.h"
 #include "game/app/TextUtils.h"
-#include "game/events/CustomEvents.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
@@ -66,13 +65,7 @@ void PurchaseSuccessUI::collectReward() {
     }
     engine::RefPtr<PurchaseSuccessUI> self(this);
     SoundsHandler::getInstance().playSfx(SoundsHandler::BUTTON_CLICK_SFX, false);
-    CoinAnimationRequest request;
-    const engine::Size size = m_collectButton->getContentSize();
-    request.startPoint =
-        m_collectButton->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    request.coinImageName = COIN_IMAGE;
-    getEventDispatcher().dispatchCustomEvent(events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT,
-                                             &request);
+    postCoinFlight(*this, *m_collectButton, {.coinImageName = COIN_IMAGE});
     runAction(engine::Sequence::create(engine::DelayTime::create(REMOVE_DELAY),
                                        engine::RemoveSelf::create()));
     answer();

@@ -19,7 +19,7 @@ namespace module_screens {
 // when it is missing, so a broken layout is found by its name.
 template <class T>
 T* findWidget(engine::Node* parent, const char* name, const char* file) {
-    return screen_layout::LayoutFile{file}.find<T>(parent, name);
+    return screen_layout::WidgetFinder{file}.find<T>(parent, name);
 }
 
 using screen_layout::onTap;

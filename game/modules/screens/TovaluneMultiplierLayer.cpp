@@ -3,7 +3,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "game/app/CoinAnimationRequest.h"
-#include "game/events/CustomEvents.h"
 #include "game/hud/NumberAnimator.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/popup/PopupInput.h"
@@ -154,12 +153,7 @@ void TovaluneMultiplierLayer::collect(bool multiplierChosen) {
     SoundsHandler::getInstance().playSfx(SoundsHandler::BUTTON_CLICK_SFX, false);
     setButtonsEnabled(false);
     engine::Button* from = multiplierChosen && m_multiplier ? m_multiplier : m_collect;
-    CoinAnimationRequest request;
-    const engine::Size size = from->getContentSize();
-    request.startPoint = from->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    request.coinImageName = COIN_IMAGE;
-    getEventDispatcher().dispatchCustomEvent(events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT,
-                                             &request);
+    postCoinFlight(*this, *from, {.coinImageName = COIN_IMAGE});
     runAction(engine::Sequence::create(
         engine::DelayTime::create(0.6f),
         engine::CallFunc::create([this, multiplierChosen] { finish(multiplierChosen); }),

@@ -6,7 +6,6 @@
 #include "engine/scene/Director.h"
 #include "game/app/CoinAnimationRequest.h"
 #include "game/app/TextUtils.h"
-#include "game/events/CustomEvents.h"
 #include "game/modules/screens/ScreenWidgets.h"
 #include "game/popup/PopupInput.h"
 #include "game/sound/SoundsHandler.h"
@@ -215,14 +214,8 @@ void WheelSpinLayer::processCollectButton() {
         callback(m_grandTotal);
     }
     engine::Node* from = m_originButton ? m_originButton : m_collectButton;
-    CoinAnimationRequest request;
-    const engine::Size size = from->getContentSize();
-    request.startPoint = from->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    request.coinImageName = COIN_IMAGE;
-    request.coinCount = FLYING_COINS;
-    request.duration = 1.5f;
-    request.isWide = true;
-    getEventDispatcher().dispatchCustomEvent(events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT,
-                                             &request);
+    postCoinFlight(
+        *this, *from,
+        {.coinCount = FLYING_COINS, .duration = 1.5f, .coinImageName = COIN_IMAGE, .isWide = true});
     removeFromParent();
 }

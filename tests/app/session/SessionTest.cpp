@@ -49,14 +49,22 @@ protected:
     fs::path m_folder;
 };
 
-TEST_F(SessionTest, MenuMachineSpinsAndMenuAgainInOrderWithPictures) {
+TEST_F(SessionTest, MenuRewardsMachineSpinsAndMenuAgainInOrderWithPictures) {
     const fs::path pictures = m_folder / "pictures";
     const ProgramRun run = runProgram(
         "--headless --session --autoplay 5 --seed 3 --screenshots '" + pictures.string() + "'",
         m_folder / "writable");
     ASSERT_EQ(run.status, 0) << run.out;
-    const char* const steps[] = {"session: main menu shown", "session: machine opened",
-                                 "spin 5 mode", "session: spins played; back to the main menu",
+    // A new player: the daily bonus comes and the wheel is ready.
+    const char* const steps[] = {"session: daily bonus shown: day 1 of 7",
+                                 "session: daily bonus collected: credits",
+                                 "session: the wheel is ready",
+                                 "session: wheel stopped: prize",
+                                 "session: wheel collected: credits",
+                                 "session: main menu shown",
+                                 "session: machine opened",
+                                 "spin 5 mode",
+                                 "session: spins played; back to the main menu",
                                  "session: main menu shown again"};
     std::size_t at = 0;
     for (const char* step : steps) {
@@ -66,9 +74,30 @@ TEST_F(SessionTest, MenuMachineSpinsAndMenuAgainInOrderWithPictures) {
         at = found;
     }
     for (const char* picture :
-         {"1-main-menu.png", "2-machine.png", "3-after-spins.png", "4-main-menu-again.png"}) {
+         {"1-daily-bonus.png", "2-wheel.png", "3-wheel-prize.png", "4-main-menu.png",
+          "5-machine.png", "6-after-spins.png", "7-main-menu-again.png"}) {
         EXPECT_GT(fs::file_size(pictures / picture), 1000u) << picture;
     }
+
+    // What each menu reward said it paid is what the credits moved by; the spins start from
+    // the credits the wheel left.
+    std::smatch daily;
+    ASSERT_TRUE(std::regex_search(run.out, daily,
+                                  std::regex("daily bonus shown: day 1 of 7, ([0-9]+) coins\n"
+                                             "(?:.*\n)*?session: daily bonus collected: credits "
+                                             "([0-9]+) -> ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoll(daily[3]) - std::stoll(daily[2]), std::stoll(daily[1]));
+    std::smatch wheel;
+    ASSERT_TRUE(std::regex_search(
+        run.out, wheel,
+        std::regex("wheel stopped: prize ([0-9]+), level bonus ([0-9]+), total ([0-9]+)\n"
+                   "(?:.*\n)*?session: wheel collected: credits ([0-9]+) -> ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoll(wheel[1]) + std::stoll(wheel[2]), std::stoll(wheel[3]));
+    EXPECT_EQ(std::stoll(wheel[4]), std::stoll(daily[3]));
+    EXPECT_EQ(std::stoll(wheel[5]) - std::stoll(wheel[4]), std::stoll(wheel[3]));
+    EXPECT_NE(run.out.find("(from " + wheel[5].str() + ")"), std::string::npos) << run.out;
 
     // The credits the session ended with are the player's at the next start.
     const std::smatch last = [&] {
@@ -86,6 +115,14 @@ TEST_F(SessionTest, MenuMachineSpinsAndMenuAgainInOrderWithPictures) {
     const ProgramRun again = runProgram("--headless --max-frames 3", m_folder / "writable");
     EXPECT_NE(again.out.find("main menu ready, credits " + last[1].str()), std::string::npos)
         << again.out;
+
+    // A second visit the same day: no daily bonus, the wheel still waits.
+    const ProgramRun second =
+        runProgram("--headless --session --autoplay 1 --seed 4", m_folder / "writable");
+    ASSERT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(second.out.find("daily bonus shown"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("session: the wheel is not ready (02:"), std::string::npos)
+        << second.out;
 }
 
 TEST(SessionOptionsTest, ASessionNeedsTheHeadlessMode) {

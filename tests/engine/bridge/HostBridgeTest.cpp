@@ -266,6 +266,11 @@ TEST(HostBridgeLifetime, HostThreadsStillAnsweringWhileTheBridgeCloses) {
     bridge.reset();
     queue->drain();  // whatever was posted before the close is dropped, not delivered
     EXPECT_EQ(calls, delivered);
+    // The threads keep calling: each call from now on is refused. Stopping them only once one
+    // was keeps the check from depending on how the threads were scheduled.
+    while (refused.load() == 0) {
+        std::this_thread::yield();
+    }
     stop = true;
     for (auto& thread : threads) {
         thread.join();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
 namespace engine {
 namespace {
 
@@ -15,9 +17,7 @@ namespace fs = std::filesystem;
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("fileutils-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = test_files::folderForTest("fileutils");
         fs::remove_all(m_root);
         write("gfx/HD/button.png", "shared");
         write("levels/level1/gfx/HD/button.png", "level1");

@@ -16,38 +16,17 @@
 #include "game/reels/WinAnimationsManager.h"
 #include "game/slot/LevelManager.h"
 #include "tests/hud/ScreenTestSupport.h"
+#include "tests/support/NodeQueries.h"
+#include "tests/support/StorageDoubles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-class NoStorage final : public IDataStorageManager {
-public:
-    void storeNow() const override {}
-    void saveStringForKey(const std::string&, const std::string&) const override {}
-    std::string getStringForKey(const std::string&, const std::string& d) const override {
-        return d;
-    }
-    void saveIntegerForKey(const std::string&, int) const override {}
-    int getIntegerForKey(const std::string&, int d) const override { return d; }
-    void saveBoolForKey(const std::string&, bool) const override {}
-    bool getBoolForKey(const std::string&, bool d) const override { return d; }
-};
+using storage_doubles::NoStorage;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
-template <class T>
-T* shown(engine::Node* layer) {
-    for (const auto& child : layer->getChildren()) {
-        if (auto* node = dynamic_cast<T*>(child.get())) {
-            return node;
-        }
-    }
-    return nullptr;
-}
+using node_queries::shownChild;
 
 class CelebrationLinksTest : public ::testing::Test {
 protected:
@@ -56,8 +35,8 @@ protected:
           player(settings, std::make_shared<NoStorage>(), false),
           assets(levels, winAnimations) {
         const std::string level = std::string(SLOTS_SOURCE_DIR) + "/content/levels/level0/";
-        EXPECT_TRUE(levels.load(readFile(level + "LevelConfig.json"), 0));
-        EXPECT_TRUE(assets.load(readFile(level + "LevelAssetsConfig.json"), 0));
+        EXPECT_TRUE(levels.load(readText(level + "LevelConfig.json"), 0));
+        EXPECT_TRUE(assets.load(readText(level + "LevelAssetsConfig.json"), 0));
         player.setCurrentLevel(0);
         EXPECT_TRUE(bigWinThreshold(assets, 0, threshold));
     }
@@ -94,17 +73,17 @@ TEST_F(CelebrationLinksTest, AWinAtTheBigWinThresholdIsNotCelebrated) {
     win(threshold);
     run(std::make_shared<BigWinLink>(player, outcome, assets));
     EXPECT_EQ(handedOver, 1);
-    EXPECT_EQ(shown<BigWinAnimation>(screen.popupLayer), nullptr);
+    EXPECT_EQ(shownChild<BigWinAnimation>(screen.popupLayer), nullptr);
 }
 
 TEST_F(CelebrationLinksTest, ABigWinIsCelebratedAndTheChainWaitsForIt) {
     win(threshold + 1.0f);
     run(std::make_shared<BigWinLink>(player, outcome, assets));
-    EXPECT_NE(shown<BigWinAnimation>(screen.popupLayer), nullptr);
+    EXPECT_NE(shownChild<BigWinAnimation>(screen.popupLayer), nullptr);
     EXPECT_EQ(handedOver, 0);
     screen.seconds(60.0f);
     EXPECT_EQ(handedOver, 1);
-    EXPECT_EQ(shown<BigWinAnimation>(screen.popupLayer), nullptr);
+    EXPECT_EQ(shownChild<BigWinAnimation>(screen.popupLayer), nullptr);
 }
 
 TEST_F(CelebrationLinksTest, ALevelWithoutThresholdsHasNoCelebration) {
@@ -116,7 +95,7 @@ TEST_F(CelebrationLinksTest, ALevelWithoutThresholdsHasNoCelebration) {
 
 TEST_F(CelebrationLinksTest, FiveOfAKindPlaysThenGoesOn) {
     run(std::make_shared<FiveOfAKindLink>());
-    EXPECT_NE(shown<FiveOfAKindAnimation>(screen.popupLayer), nullptr);
+    EXPECT_NE(shownChild<FiveOfAKindAnimation>(screen.popupLayer), nullptr);
     EXPECT_EQ(handedOver, 0);
     screen.seconds(20.0f);
     EXPECT_EQ(handedOver, 1);

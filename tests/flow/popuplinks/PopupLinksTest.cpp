@@ -28,43 +28,17 @@
 #include "game/slot/GameModeManager.h"
 #include "game/slot/LevelManager.h"
 #include "tests/hud/ScreenTestSupport.h"
+#include "tests/support/NodeQueries.h"
+#include "tests/support/StorageDoubles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-class MemoryStorage final : public IDataStorageManager {
-public:
-    void storeNow() const override { ++stores; }
-    void saveStringForKey(const std::string& key, const std::string& value) const override {
-        values[key] = value;
-    }
-    std::string getStringForKey(const std::string& key, const std::string& d) const override {
-        auto found = values.find(key);
-        return found == values.end() ? d : found->second;
-    }
-    void saveIntegerForKey(const std::string&, int) const override {}
-    int getIntegerForKey(const std::string&, int d) const override { return d; }
-    void saveBoolForKey(const std::string&, bool) const override {}
-    bool getBoolForKey(const std::string&, bool d) const override { return d; }
-    mutable std::map<std::string, std::string> values;
-    mutable int stores = 0;
-};
+using storage_doubles::MemoryStorage;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
-template <class T>
-T* shownPopup(engine::Node* layer) {
-    for (const auto& child : layer->getChildren()) {
-        if (auto* popup = dynamic_cast<T*>(child.get())) {
-            return popup;
-        }
-    }
-    return nullptr;
-}
+using node_queries::shownChild;
 
 class PopupLinksTest : public ::testing::Test {
 protected:
@@ -104,7 +78,7 @@ TEST_F(PopupLinksTest, ModeEndPopupShowsTheModesCreditsAndWaitsForItsAnimation) 
     outcome.setBonusGameResults(1234567);  // what the mode won, as the bonus game books it
     runChain(std::make_shared<GameModeEndedPopupLink>(outcome, GameMode::FreeSpin,
                                                       TransitionType::DirectFreeSpinPopup));
-    auto* popup = shownPopup<GameModeEndPopup>(screen.popupLayer);
+    auto* popup = shownChild<GameModeEndPopup>(screen.popupLayer);
     ASSERT_NE(popup, nullptr);
     auto* credits = popup->getDescendantByName<engine::Text>("CreditsText");
     ASSERT_NE(credits, nullptr);
@@ -114,14 +88,14 @@ TEST_F(PopupLinksTest, ModeEndPopupShowsTheModesCreditsAndWaitsForItsAnimation) 
     EXPECT_EQ(handedOver, 0) << "the popup's animation is still playing";
     screen.seconds(5.0f);
     EXPECT_EQ(handedOver, 1);
-    EXPECT_EQ(shownPopup<GameModeEndPopup>(screen.popupLayer), nullptr);
+    EXPECT_EQ(shownChild<GameModeEndPopup>(screen.popupLayer), nullptr);
 }
 
 class HiddenSelectionLinkTest : public PopupLinksTest {
 protected:
     HiddenSelectionLinkTest() {
         EXPECT_TRUE(levels.load(
-            readFile(std::string(SLOTS_SOURCE_DIR) + "/content/levels/level3/LevelConfig.json"),
+            readText(std::string(SLOTS_SOURCE_DIR) + "/content/levels/level3/LevelConfig.json"),
             3));
         modes.setLevelData(&levels.getLevelData(3));
     }
@@ -141,7 +115,7 @@ protected:
 TEST_F(HiddenSelectionLinkTest, TheChosenChestReplacesTheFreeSpinsLeft) {
     startHiddenSelection({1000, 1000, 1000, 1000, 1000});
     runChain(std::make_shared<HiddenSelectionPopupLink>(modes));
-    auto* selection = shownPopup<HiddenSelection>(screen.popupLayer);
+    auto* selection = shownChild<HiddenSelection>(screen.popupLayer);
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(handedOver, 0);
     screen.seconds(3.0f);  // the chests appear
@@ -181,7 +155,7 @@ TEST_F(PopupLinksTest, BonusPayoutIsBookedBeforeTheMessageAndTheChainWaitsForOk)
         << "saved before anything is shown";
     EXPECT_EQ(outcome.getGameModeCredits(GameMode::BonusGame), expected);
     EXPECT_EQ(reported, expected);
-    auto* box = shownPopup<NormalPopup>(screen.popupLayer);
+    auto* box = shownChild<NormalPopup>(screen.popupLayer);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(handedOver, 0);
     screen.seconds(2.0f);
@@ -198,7 +172,7 @@ TEST_F(PopupLinksTest, BonusBoxClosedWithTheBackKeyAlsoGoesOn) {
     BonusGamesManager bonusGames;
     runChain(std::make_shared<BonusGameLink>(outcome, player, bonusGames,
                                              BonusGamesManager::PICK_AN_OBJECT));
-    ASSERT_NE(shownPopup<NormalPopup>(screen.popupLayer), nullptr);
+    ASSERT_NE(shownChild<NormalPopup>(screen.popupLayer), nullptr);
     screen.backKey();
     screen.frames(2);
     EXPECT_EQ(handedOver, 1);
@@ -208,7 +182,7 @@ TEST_F(PopupLinksTest, UnknownBonusGamePaysNothingAndDoesNotStallTheChain) {
     BonusGamesManager bonusGames;
     const long long before = player.getCurrentCredits();
     runChain(std::make_shared<BonusGameLink>(outcome, player, bonusGames, "Roulette"));
-    auto* box = shownPopup<NormalPopup>(screen.popupLayer);
+    auto* box = shownChild<NormalPopup>(screen.popupLayer);
     ASSERT_NE(box, nullptr);
     screen.tapNode(box->getDescendantByName("Btn_Ok"));
     screen.frames(2);
@@ -226,9 +200,9 @@ TEST_F(PopupLinksTest, BonusOnItsScreenPaysThePickedPrizeOnceAndGoesOn) {
     link->setOnPayout([&](long long credits) { reported = credits; });
     runChain(link);
     link.reset();
-    auto* game = shownPopup<BonusGamePickAnObject>(screen.popupLayer);
+    auto* game = shownChild<BonusGamePickAnObject>(screen.popupLayer);
     ASSERT_NE(game, nullptr) << "the round is played on its screen";
-    EXPECT_EQ(shownPopup<NormalPopup>(screen.popupLayer), nullptr);
+    EXPECT_EQ(shownChild<NormalPopup>(screen.popupLayer), nullptr);
     screen.frames(2);
     screen.tapNode(game->getObjectButton(2));
     const long long prize = game->getPrizes()[1];
@@ -237,7 +211,7 @@ TEST_F(PopupLinksTest, BonusOnItsScreenPaysThePickedPrizeOnceAndGoesOn) {
     EXPECT_EQ(handedOver, 1);
     EXPECT_EQ(reported, prize);
     EXPECT_EQ(player.getCurrentCredits(), before + prize) << "paid once";
-    EXPECT_EQ(shownPopup<NormalPopup>(screen.popupLayer), nullptr)
+    EXPECT_EQ(shownChild<NormalPopup>(screen.popupLayer), nullptr)
         << "the screen showed the payout; no message box after it";
 }
 
@@ -249,7 +223,7 @@ TEST_F(PopupLinksTest, BonusScreenTakenAwayUnfinishedIsPlayedOutAndPaidOnce) {
     link->setScreen("levels/level2/", "HDR");
     runChain(link);
     link.reset();
-    auto* game = shownPopup<BonusGamePickAnObject>(screen.popupLayer);
+    auto* game = shownChild<BonusGamePickAnObject>(screen.popupLayer);
     ASSERT_NE(game, nullptr);
     std::vector<int> prizes = game->getPrizes();
     // The player leaves the level: the scene drops its popups.

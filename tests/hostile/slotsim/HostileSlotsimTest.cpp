@@ -13,6 +13,7 @@
 #include "game/economy/GameSettingsManager.h"
 #include "game/outcome/Simulation.h"
 #include "game/slot/LevelManager.h"
+#include "tests/support/TestFiles.h"
 #include "tools/slotsim/Help.h"
 
 namespace {
@@ -38,19 +39,14 @@ std::string settingsPath() {
 std::string level0() {
     return std::string(SLOTS_SOURCE_DIR) + "/content/levels/level0";
 }
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 TEST(HostileSimulation, RoundsThatNeverEndAreCutAndEveryPaidSpinIsCharged) {
     const GameSettingsManager settings(settingsPath());
     ASSERT_TRUE(settings.isLoaded());
     LevelManager levels;
     engine::json::ConfigReport report("LevelConfig.json");
-    ASSERT_TRUE(levels.load(readFile(data("endless_free_spins/LevelConfig.json")), 0, report));
+    ASSERT_TRUE(levels.load(readText(data("endless_free_spins/LevelConfig.json")), 0, report));
     for (long long runsToZero : {0LL, 1LL}) {
         SCOPED_TRACE(runsToZero);
         SimulationRequest request;
@@ -139,7 +135,7 @@ TEST_F(HostileCommandLine, ConflictingOrUnboundedOptionsAreRefusedBeforeAnything
         {"output is the settings", {"--report", settingsPath()}, "--settings"},
         {"threads above 128", {"--threads", "129"}, "--threads needs a whole number from 1 to 128"},
     };
-    const std::string levelBefore = readFile(levelFile);
+    const std::string levelBefore = readText(levelFile);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = {"simulate",   "--level",      level0(),
@@ -150,7 +146,7 @@ TEST_F(HostileCommandLine, ConflictingOrUnboundedOptionsAreRefusedBeforeAnything
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
-    EXPECT_EQ(readFile(levelFile), levelBefore);
+    EXPECT_EQ(readText(levelFile), levelBefore);
     EXPECT_FALSE(std::filesystem::exists(file("out.svg")));
 }
 
@@ -167,7 +163,7 @@ TEST_F(HostileCommandLine, TheSummaryReportsTheThreadsThatRan) {
         slotsim({"simulate", "--level", level0(), "--settings", settingsPath(), "--spins", "10",
                  "--seed", "1", "--threads", "8", "--json", file("summary.json")});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string json = readFile(file("summary.json"));
+    const std::string json = readText(file("summary.json"));
     EXPECT_NE(json.find("\"threads\": 1,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"roundsCut\": 0"), std::string::npos) << json;
 }

@@ -9,15 +9,11 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "tests/scene/ProgramRunner.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 int count(const std::string& text, const std::string& part) {
     int found = 0;
@@ -61,10 +57,10 @@ TEST(MenuRoundTripTest, MenuLevelSpinBackQuitAndStartAgainShowTheSameCredits) {
         " " + shellQuote(SLOTS_PROGRAM) + " " + shellQuote(writable) + " " + shellQuote(prefix) +
         " >/dev/null 2>&1";
     std::system(command.c_str());
-    const std::string log = readFile(prefix + ".log");
-    const std::string first = readFile(prefix + "1.out");
-    const std::string firstErr = readFile(prefix + "1.err");
-    const std::string secondErr = readFile(prefix + "2.err");
+    const std::string log = readText(prefix + ".log");
+    const std::string first = readText(prefix + "1.out");
+    const std::string firstErr = readText(prefix + "1.err");
+    const std::string secondErr = readText(prefix + "2.err");
     const std::string all = log + "\n" + first + firstErr + secondErr;
     ASSERT_NE(log.find("visit 1: back on the menu"), std::string::npos) << all;
     EXPECT_EQ(log,

@@ -13,15 +13,13 @@
 #include "game/modulecommon/RemoteConfigurationCache.h"
 #include "host/ConfigurationStorageService.h"
 #include "host/DesktopHost.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeText(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
+using test_files::writeText;
 
 std::string plist(const std::string& dictionaryBody) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" +

@@ -14,21 +14,11 @@
 #include "game/popup/PopUpQue.h"
 #include "tests/hud/ScreenTestSupport.h"
 #include "tests/modules/ModuleTestFixture.h"
+#include "tests/support/StorageDoubles.h"
 
 namespace {
 
-class NoStorage final : public IDataStorageManager {
-public:
-    void storeNow() const override {}
-    void saveStringForKey(const std::string&, const std::string&) const override {}
-    std::string getStringForKey(const std::string&, const std::string& d) const override {
-        return d;
-    }
-    void saveIntegerForKey(const std::string&, int) const override {}
-    int getIntegerForKey(const std::string&, int d) const override { return d; }
-    void saveBoolForKey(const std::string&, bool) const override {}
-    bool getBoolForKey(const std::string&, bool d) const override { return d; }
-};
+using storage_doubles::NoStorage;
 
 struct ProbeTask : PopUpTask {
     explicit ProbeTask(int& opened) : opened(opened) {}

@@ -109,8 +109,12 @@ TEST_F(ModuleScreenReferencesTest, TheShopsMatchTheirReferencesAndCloseByTapOrBa
     const std::vector<Case> cases = {
         {"shop_main",
          [](std::function<void()> closed) -> engine::RefPtr<engine::Node> {
-             return PurchaseShopUI::create(
+             auto shop = PurchaseShopUI::create(
                  catalogue(), [](const ShopItemModel&) {}, closed);
+             if (shop) {
+                 shop->hideFreeCoinsButton();  // as the shop's handler does: it has no use
+             }
+             return shop;
          }},
         {"shop_mini",
          [](std::function<void()> closed) -> engine::RefPtr<engine::Node> {

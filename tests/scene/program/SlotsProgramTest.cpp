@@ -13,15 +13,11 @@
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
 #include "tests/scene/ProgramRunner.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 // What the slot engine alone pays for each paid spin of a seeded run: the spin and the free
 // spins it leads to, at the bets the game printed. The engine is called as the game calls it:
@@ -31,7 +27,7 @@ std::vector<long long> engineWins(const std::string& level, std::uint32_t seed,
                                   const std::vector<SpinLine>& played) {
     LevelManager levels;
     EXPECT_TRUE(levels.load(
-        readFile(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" + level + "/LevelConfig.json"),
+        readText(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" + level + "/LevelConfig.json"),
         0));
     RandomNumberGenerator::seed(seed);
     engine::EventDispatcher events;
@@ -58,7 +54,7 @@ std::vector<long long> engineWins(const std::string& level, std::uint32_t seed,
 long long firstSpinWin(const std::string& level, std::uint32_t seed, long long bet) {
     LevelManager levels;
     EXPECT_TRUE(levels.load(
-        readFile(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" + level + "/LevelConfig.json"),
+        readText(std::string(SLOTS_SOURCE_DIR) + "/content/levels/" + level + "/LevelConfig.json"),
         0));
     RandomNumberGenerator::seed(seed);
     engine::EventDispatcher events;

@@ -14,6 +14,7 @@
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
 #include "tests/scene/SceneHarness.h"
+#include "tests/support/ImageDifference.h"
 
 namespace {
 
@@ -21,25 +22,7 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new WritableFolderEnvironment);
 
 // The share of pixels whose colour moved by more than 48 on some channel.
-double changedShare(const engine::Image& a, const engine::Image& b) {
-    if (a.width != b.width || a.height != b.height || a.empty()) {
-        return 1.0;
-    }
-    long changed = 0;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            const std::uint8_t* p = a.pixel(x, y);
-            const std::uint8_t* q = b.pixel(x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(int(p[c]) - int(q[c])) > 48) {
-                    ++changed;
-                    break;
-                }
-            }
-        }
-    }
-    return static_cast<double>(changed) / (static_cast<double>(a.width) * a.height);
-}
+using image_difference::changedShare;
 
 // A reference may move this much (font hinting, a particle) and still match; hiding one
 // element of the screen moves far more (checked below).

@@ -8,15 +8,11 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "tests/scene/ProgramRunner.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 TEST(WindowTest, ClickingTheSpinButtonInARealWindowSpins) {
     if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0) {
@@ -30,13 +26,13 @@ TEST(WindowTest, ClickingTheSpinButtonInARealWindowSpins) {
         shellQuote(SLOTS_PROGRAM) + " " + shellQuote(writable) + " " + shellQuote(out) +
         " >/dev/null 2>&1";
     std::system(command.c_str());
-    const std::string text = readFile(out);
+    const std::string text = readText(out);
     const std::vector<SpinLine> lines = spinLines(text);
-    ASSERT_EQ(lines.size(), 1u) << text << readFile(out + ".err");
+    ASSERT_EQ(lines.size(), 1u) << text << readText(out + ".err");
     EXPECT_EQ(lines[0].mode, "Default");
     EXPECT_GT(lines[0].bet, 0);
-    EXPECT_NE(text.find("exit 0"), std::string::npos) << text << readFile(out + ".err");
-    const std::string err = readFile(out + ".err");
+    EXPECT_NE(text.find("exit 0"), std::string::npos) << text << readText(out + ".err");
+    const std::string err = readText(out + ".err");
     const auto at = err.find("ready, credits ");
     ASSERT_NE(at, std::string::npos) << err;
     const long long before = std::stoll(err.substr(at + 15));

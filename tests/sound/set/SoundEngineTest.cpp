@@ -25,6 +25,7 @@
 #include "game/slot/LevelManager.h"
 #include "game/sound/SoundEngine.h"
 #include "game/sound/SoundsHandler.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -101,9 +102,7 @@ const char* kLevelAssets = R"({
 class SoundEngineTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("sound-engine-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = test_files::folderForTest("sound-engine");
         fs::create_directories(folder);
         for (const char* name : {"fx-win2", "fx-expanding-wild", "fx-congratulation", "reel-stop",
                                  "level_win", "free_win", "wild_sparkle", "four"}) {

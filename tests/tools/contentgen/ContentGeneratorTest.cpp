@@ -14,6 +14,7 @@
 
 #include "engine/audio/WavInfo.h"
 #include "engine/files/FileUtils.h"
+#include "tests/support/TestFiles.h"
 #include "tools/contentgen/Synth.h"
 #include "tools/contentgen/ThemedTileArt.h"
 #include "tools/contentgen/TileArt.h"
@@ -29,12 +30,7 @@ namespace {
 
 const fs::path CONTENT_DIR = SLOTS_CONTENT_DIR;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::readText;
 
 struct Image {
     int width = 0;
@@ -80,7 +76,7 @@ std::optional<Image> loadPng(const fs::path& path) {
 class GeneratedContentTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string text = readFile(CONTENT_DIR / "content-manifest.json");
+        std::string text = readText(CONTENT_DIR / "content-manifest.json");
         s_manifest.Parse(text.c_str());
     }
     static rapidjson::Document s_manifest;
@@ -351,7 +347,7 @@ TEST_F(GeneratedContentTest, EveryPictureTheLayoutFilesNameIsGenerated) {
             continue;
         }
         rapidjson::Document layout;
-        layout.Parse(readFile(entry.path()).c_str());
+        layout.Parse(readText(entry.path()).c_str());
         ASSERT_FALSE(layout.HasParseError()) << entry.path();
         std::set<std::string> names;
         collectPictureNames(layout, names);
@@ -362,9 +358,9 @@ TEST_F(GeneratedContentTest, EveryPictureTheLayoutFilesNameIsGenerated) {
 }
 
 TEST_F(GeneratedContentTest, ButtonStatesDiffer) {
-    auto normal = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_normal.png");
-    auto pressed = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_pressed.png");
-    auto disabled = readFile(CONTENT_DIR / "gfx/HD/ui/button_green_disabled.png");
+    auto normal = readText(CONTENT_DIR / "gfx/HD/ui/button_green_normal.png");
+    auto pressed = readText(CONTENT_DIR / "gfx/HD/ui/button_green_pressed.png");
+    auto disabled = readText(CONTENT_DIR / "gfx/HD/ui/button_green_disabled.png");
     ASSERT_FALSE(normal.empty());
     EXPECT_NE(normal, pressed);
     EXPECT_NE(normal, disabled);
@@ -393,7 +389,7 @@ TEST_F(GeneratedContentTest, EverySoundTheGameNamesIsAWavOfTheStatedLength) {
     for (const auto& sound : s_manifest["sounds"].GetArray()) {
         const std::string file = sound["file"].GetString();
         names.insert(sound["name"].GetString());
-        std::string bytes = readFile(CONTENT_DIR / file);
+        std::string bytes = readText(CONTENT_DIR / file);
         auto seconds = engine::wavDurationSeconds(bytes, bytes.size());
         ASSERT_TRUE(seconds) << file << " is not a readable WAV";
         EXPECT_NEAR(*seconds, sound["seconds"].GetDouble(), 1e-4) << file;
