@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -37,6 +38,23 @@ constexpr float GEM_STEP = 0.05f;
 constexpr float RUBY_GEM_FLIGHT = 0.8f;
 constexpr float MENU_CAPTION_PRESSED = 0.5f / 0.55f;  // of its resting scale
 constexpr int GEM_Z_ORDER = 100;
+
+constexpr float BAR_DESIGN_WIDTH = 2048.0f;
+
+// The bottom bar's panels are placed for the 2048-point design width. On a wider screen the
+// bar keeps that width and is centred; on a narrower one (4:3, 5:4) it is scaled down to the
+// screen's width, so the spin button never falls off the right edge.
+void fitBottomBar(engine::Node* root, const engine::Size& visible) {
+    engine::Node* bar = root->getChildByName("bottomCenter");
+    if (bar == nullptr || visible.width <= 0.0f) {
+        return;
+    }
+    bar->setContentSize(engine::Size(BAR_DESIGN_WIDTH, bar->getContentSize().height));
+    const float scale = std::min(1.0f, visible.width / BAR_DESIGN_WIDTH);
+    bar->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    bar->setScale(scale);
+    bar->setPositionX((visible.width - BAR_DESIGN_WIDTH * scale) * 0.5f);
+}
 
 void playSfx(const std::string& name) {
     SoundsHandler::getInstance().playSfx(name, false);
@@ -82,6 +100,7 @@ bool HudLayer::init(PlayerProgressManager& playerProgress, SoundEngine& sounds,
     if (!m_root) {
         return false;
     }
+    fitBottomBar(m_root.get(), engine::Director::getInstance()->getVisibleSize());
     if (!findWidgets()) {
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include "game/reels/WinAnimationsManager.h"
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/LevelBackdropArt.h"
 #include "tools/contentgen/Output.h"
 #include "tools/contentgen/Sheets.h"
 #include "tools/contentgen/SkeletonArt.h"
@@ -179,6 +180,7 @@ WrittenLevel writeLevelContent(const fs::path& root, const LevelContent& level, 
     bool sheetOk = true;
     std::vector<bool> backgroundOk(level.reelBackgrounds.size(), true);
     std::vector<bool> skeletonOk(level.skeletons.size(), true);
+    std::vector<bool> backdropOk(level.backdrops.size(), true);
     for (const auto& rc : resolutionClasses()) {
         const fs::path gfx = levelRoot / "gfx" / rc.name;
         const bool drawn = renderPicture(
@@ -195,6 +197,15 @@ WrittenLevel writeLevelContent(const fs::path& root, const LevelContent& level, 
                 errors);
             pictures += ok ? 1 : 0;
             backgroundOk[i] = backgroundOk[i] && ok;
+        }
+        for (std::size_t i = 0; i < level.backdrops.size(); ++i) {
+            const std::string name = level.backdrops[i];
+            const bool ok = renderPicture(
+                gfx / name, LEVEL_BACKDROP_WIDTH, LEVEL_BACKDROP_HEIGHT, rc.scale,
+                [name](Painter& p, double w, double h) { drawLevelBackdrop(p, name, w, h); },
+                errors);
+            pictures += ok ? 1 : 0;
+            backdropOk[i] = backdropOk[i] && ok;
         }
         for (std::size_t i = 0; i < level.skeletons.size(); ++i) {
             const SkeletonDesign design = designLevelSkeleton(level.skeletons[i], cellSize);
@@ -213,6 +224,11 @@ WrittenLevel writeLevelContent(const fs::path& root, const LevelContent& level, 
     for (std::size_t i = 0; i < level.reelBackgrounds.size(); ++i) {
         if (backgroundOk[i]) {
             written.pictures.push_back(level.reelBackgrounds[i]);
+        }
+    }
+    for (std::size_t i = 0; i < level.backdrops.size(); ++i) {
+        if (backdropOk[i]) {
+            written.pictures.push_back(level.backdrops[i]);
         }
     }
     for (std::size_t i = 0; i < level.skeletons.size(); ++i) {

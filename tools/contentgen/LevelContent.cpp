@@ -1,9 +1,12 @@
 #include "tools/contentgen/LevelContent.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <rapidjson/document.h>
 
 #include "game/levels/LevelAssetsManager.h"
 #include "game/reels/WinAnimationsManager.h"
@@ -25,6 +28,29 @@ bool readText(const fs::path& file, std::string& text, std::vector<std::string>&
     buffer << in.rdbuf();
     text = buffer.str();
     return true;
+}
+
+// The pictures of the nodes named "levelBackground" anywhere in a grid layout document.
+void collectBackdrops(const rapidjson::Value& node, std::vector<std::string>& out, int depth) {
+    if (!node.IsObject() || depth > 64) {
+        return;
+    }
+    const auto name = node.FindMember("name");
+    const auto picture = node.FindMember("picture");
+    if (name != node.MemberEnd() && name->value.IsString() &&
+        std::string(name->value.GetString()) == "levelBackground" && picture != node.MemberEnd() &&
+        picture->value.IsString()) {
+        const std::string file = picture->value.GetString();
+        if (std::find(out.begin(), out.end(), file) == out.end()) {
+            out.push_back(file);
+        }
+    }
+    const auto children = node.FindMember("children");
+    if (children != node.MemberEnd() && children->value.IsArray()) {
+        for (const auto& child : children->value.GetArray()) {
+            collectBackdrops(child, out, depth + 1);
+        }
+    }
 }
 
 void collectReport(const engine::json::ConfigReport& report, std::vector<std::string>& errors) {
@@ -233,6 +259,18 @@ bool readLevelContent(const std::string& levelDir, const WinAnimationsManager& w
     }
     for (const auto& [name, music] : sounds) {
         out.sounds.push_back({name, music});
+    }
+
+    const fs::path gridFile = dir / "GridLayer.json";
+    std::string gridText;
+    if (fs::exists(gridFile) && readText(gridFile, gridText, errors)) {
+        rapidjson::Document grid;
+        grid.Parse(gridText.c_str(), gridText.size());
+        if (grid.HasParseError() || !grid.IsObject() || !grid.HasMember("root")) {
+            errors.push_back(gridFile.string() + ": not a layout file");
+        } else {
+            collectBackdrops(grid["root"], out.backdrops, 0);
+        }
     }
 
     std::error_code ec;

@@ -38,6 +38,9 @@ struct LevelContent {
     int maxRows = 1;    // rows of the tallest reel in any mode
     std::vector<LevelFrame> frames;
     std::vector<std::string> reelBackgrounds;
+    // The scene backdrops GridLayer.json shows behind the reels and the HUD (its nodes named
+    // "levelBackground"), drawn wider than the design so every screen shape is covered.
+    std::vector<std::string> backdrops;
     std::vector<LevelSkeleton> skeletons;
     std::vector<LevelSound> sounds;
     std::vector<std::string> levelFiles;  // the level's own JSON files, copied beside its art

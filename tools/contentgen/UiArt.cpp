@@ -103,6 +103,80 @@ void plusMinus(Painter& p, double cx, double cy, double r, bool plus) {
     cairo_new_path(cr);
 }
 
+// The menu's corner buttons: a white gear (settings), a gold cup (leaderboard), a gold star
+// over "RATE" (rate the game). Each is drawn into a round button face of radius r.
+void gearIcon(Painter& p, double cx, double cy, double r) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    const int teeth = 8;
+    const double outer = r * 0.62, inner = r * 0.46;
+    for (int i = 0; i < teeth * 4; ++i) {
+        const double angle = 2 * PI * i / (teeth * 4.0);
+        const double radius = (i % 4 == 0 || i % 4 == 1) ? outer : inner;
+        const double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
+        i == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, cx, cy, r * 0.2, 2 * PI, 0);
+    cairo_close_path(cr);
+    p.stroke(hex(0x0a2a55), r * 0.12);
+    p.fillVertical(cy - outer, cy + outer, {{0, hex(0xffffff)}, {1, hex(0xc8d8f0)}});
+    cairo_new_path(cr);
+}
+
+void trophyIcon(Painter& p, double cx, double cy, double r) {
+    cairo_t* cr = p.cr();
+    const double top = cy - r * 0.5, bowl = r * 0.36;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    // Handles first, so the bowl covers their inner ends.
+    for (double side : {-1.0, 1.0}) {
+        cairo_new_path(cr);
+        cairo_arc(cr, cx + side * bowl * 0.95, top + r * 0.2, r * 0.17, 0, 2 * PI);
+        p.stroke(hex(0x5a3000), r * 0.11);
+        p.stroke(GOLD, r * 0.06);
+    }
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - bowl, top);
+    cairo_line_to(cr, cx + bowl, top);
+    cairo_curve_to(cr, cx + bowl, top + r * 0.45, cx + bowl * 0.4, top + r * 0.55, cx,
+                   top + r * 0.58);
+    cairo_curve_to(cr, cx - bowl * 0.4, top + r * 0.55, cx - bowl, top + r * 0.45, cx - bowl, top);
+    cairo_close_path(cr);
+    cairo_rectangle(cr, cx - r * 0.07, top + r * 0.55, r * 0.14, r * 0.2);
+    cairo_rectangle(cr, cx - r * 0.26, top + r * 0.75, r * 0.52, r * 0.2);
+    p.stroke(hex(0x5a3000), r * 0.08);
+    p.fillVertical(top, top + r * 0.95, {{0, hex(0xfff2a0)}, {0.5, GOLD}, {1, hex(0xb87400)}});
+    cairo_new_path(cr);
+    p.star(cx, top + r * 0.25, r * 0.16, r * 0.07, 5);
+    p.fillSolid(hex(0xffffff));
+    cairo_new_path(cr);
+}
+
+void menuIcon(Painter& p, double cx, double cy, double r) {
+    // Three bars in the upper part of the face; the HUD writes its caption under them.
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    for (int i = 0; i < 3; ++i) {
+        const double y = cy - r * 0.42 + i * r * 0.2;
+        cairo_move_to(cr, cx - r * 0.36, y);
+        cairo_line_to(cr, cx + r * 0.36, y);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    p.stroke(hex(0x0a2a55), r * 0.16);
+    p.stroke(hex(0xffffff), r * 0.1);
+    cairo_new_path(cr);
+}
+
+void rateIcon(Painter& p, double cx, double cy, double r) {
+    p.star(cx, cy - r * 0.12, r * 0.5, r * 0.22, 5);
+    p.stroke(hex(0x5a3000), r * 0.1);
+    p.fillVertical(cy - r * 0.62, cy + r * 0.3,
+                   {{0, hex(0xfff2a0)}, {0.5, GOLD}, {1, hex(0xd08a00)}});
+    cairo_new_path(p.cr());
+    p.lettering("RATE", cx, cy + r * 0.52, r * 0.34, r * 1.3, hex(0xffffff), CREAM, hex(0x4a1a00));
+}
+
 void coin(Painter& p, double w, double h, const std::string& mark) {
     const double cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.46;
     p.circle(cx, cy + r * 0.05, r);
@@ -303,6 +377,19 @@ void levelButton(Painter& p, double w, double h, const std::string& title, bool 
     drawTileLikeSeven(p, h * 0.6);
     p.restore();
     p.lettering(title, w / 2, h * 0.82, h * 0.14, w * 0.86, hex(0xffffff), CREAM, hex(0x10204a));
+}
+
+// Laid over a locked level's picture: the panel darkened (same outline as `panel`) and a banner
+// over the picture's PLAY pill where the unlock condition is written.
+void lockedLevelShade(Painter& p, double w, double h) {
+    const double r = std::min(w, h) * 0.08;
+    p.roundedRect(w * 0.01, h * 0.015, w * 0.98, h * 0.97, r);
+    p.fillSolid({0.02, 0.0, 0.08, 0.5});
+    cairo_new_path(p.cr());
+    p.roundedRect(w * 0.05, h * 0.69, w * 0.9, h * 0.27, h * 0.08);
+    p.fillVertical(h * 0.69, h * 0.96, {{0, hex(0x2a1a55, 0.96)}, {1, hex(0x0e0828, 0.96)}});
+    p.stroke(GOLD, h * 0.012);
+    cairo_new_path(p.cr());
 }
 
 // A playing card of the bonus game: a cream face with a gold frame where the prize is shown.
@@ -561,6 +648,18 @@ std::vector<UiPicture> uiPictures() {
                                         hex(0x0b4a16));
                         });
         });
+        add("button_settings" + suffix, 140, 140, [=](Painter& p, double w, double h) {
+            roundButton(p, w, h, hex(0x1f7fe0), state, gearIcon);
+        });
+        add("button_leaderboard" + suffix, 140, 140, [=](Painter& p, double w, double h) {
+            roundButton(p, w, h, hex(0x8e2fd1), state, trophyIcon);
+        });
+        add("button_rate" + suffix, 140, 140, [=](Painter& p, double w, double h) {
+            roundButton(p, w, h, hex(0xff8a00), state, rateIcon);
+        });
+        add("button_menu" + suffix, 140, 140, [=](Painter& p, double w, double h) {
+            roundButton(p, w, h, hex(0x1f7fe0), state, menuIcon);
+        });
         add("button_close" + suffix, 110, 110, [=](Painter& p, double w, double h) {
             roundButton(p, w, h, hex(0xe0283c), state, cross);
         });
@@ -577,6 +676,9 @@ std::vector<UiPicture> uiPictures() {
     }
     add("panel.png", 900, 600,
         [](Painter& p, double w, double h) { panel(p, w, h, hex(0x3b1670)); });
+    // The HUD's experience strip: stars, progress bar and experience on one plate.
+    add("hud_experience_plate.png", 580, 66,
+        [](Painter& p, double w, double h) { panel(p, w, h, hex(0x1a0f3d)); });
     add("panel_small.png", 420, 120,
         [](Painter& p, double w, double h) { panel(p, w, h, hex(0x1a0f3d)); });
     add("hud_bar.png", 2048, 180,
@@ -679,6 +781,7 @@ std::vector<UiPicture> uiPictures() {
         [](Painter& p, double w, double h) { panel(p, w, h, hex(0xb07a10)); });
     add("level_button.png", 480, 320,
         [](Painter& p, double w, double h) { levelButton(p, w, h, "LUCKY FRUITS", false); });
+    add("level_button_locked.png", 480, 320, lockedLevelShade);
     add("ComingSoonButton.png", 480, 320,
         [](Painter& p, double w, double h) { levelButton(p, w, h, "COMING SOON", true); });
     add("download_badge.png", 96, 96, [](Painter& p, double w, double h) {
