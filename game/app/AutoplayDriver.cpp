@@ -122,20 +122,6 @@ engine::Node* AutoplayDriver::chestToOpen(engine::Node* popupLayer) const {
     return nullptr;
 }
 
-const char* gameModeName(GameMode mode) {
-    switch (mode) {
-        case GameMode::Default:
-            return "Default";
-        case GameMode::FreeSpin:
-            return "FreeSpin";
-        case GameMode::BonusFreeSpin:
-            return "BonusFreeSpin";
-        case GameMode::BonusGame:
-            return "BonusGame";
-    }
-    return "Unknown";
-}
-
 AutoplayDriver::AutoplayDriver(engine::Director& director, PlayerProgressManager& playerProgress,
                                const GameModeManager& gameModes, unsigned paidSpins,
                                std::ostream& out)

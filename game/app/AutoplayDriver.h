@@ -105,6 +105,3 @@ private:
     bool m_finished = false;
     std::string m_stopReason;
 };
-
-// The file name of a game mode: "Default", "FreeSpin", "BonusFreeSpin", "BonusGame".
-const char* gameModeName(GameMode mode);

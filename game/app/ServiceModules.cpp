@@ -62,10 +62,23 @@ ServicePlatform::ServicePlatform(engine::Director& director,
     m_host = host::createDesktopHost(std::move(options), m_bridge->getCallbackChannel());
     m_bridge->setHost(m_host);
     // Without a backend the client says so once at start; each module's own "no backend
-    // client" answer after that says nothing new.
+    // client" answer after that says nothing new. A backend that cannot be reached (nothing
+    // answers at its address) is said once too, not once per module.
     m_previousLog = modulecommon::setModuleLogSink([this](const std::string& line) {
-        if (!m_backendConfigured &&
-            line.find(ParseHandler::NOT_CONFIGURED_ERROR) != std::string::npos) {
+        if (!m_backendConfigured) {
+            if (line.find(ParseHandler::NOT_CONFIGURED_ERROR) != std::string::npos) {
+                return;
+            }
+        } else if (!m_restRoot.empty() && line.find(m_restRoot) != std::string::npos &&
+                   line.find(": HTTP ") == std::string::npos) {
+            if (m_unreachableNoted) {
+                return;
+            }
+            m_unreachableNoted = true;
+            std::fprintf(stderr,
+                         "backend %s cannot be reached; the game runs on its cached or packaged "
+                         "configuration (%s)\n",
+                         m_restRoot.c_str(), line.c_str());
             return;
         }
         std::fprintf(stderr, "%s\n", line.c_str());
@@ -99,7 +112,8 @@ void startServiceModules(engine::Director& director, ServicePlatform& platform,
     // Without an address or keys in the build settings every request fails at once and the
     // modules keep their cached or packaged configuration.
     ParseHandler::setHttpClient(&http);
-    platform.setBackendConfigured(ParseHandler::initializeFromConfiguration());
+    const bool backend = ParseHandler::initializeFromConfiguration();
+    platform.setBackend(backend, backend ? ParseHandler::getRestRoot() : std::string());
     LevelConfigHandler::setHttpClient(&http);
     LevelConfigHandler::setEventDispatcher(&events);
     // "New level" reminders of the catalogue.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 class Director;
@@ -21,9 +22,8 @@ class PlayerProgressManager;
 //
 // Made after the director (its main-thread queue carries the host's and the network's
 // answers) and before the modules start; destroyed after stopGameServices() and before the
-// director. While it lives its bridge is the one in charge, and the modules' log leaves out
-// their one-by-one "no backend client" answers when no backend is configured (the client
-// reports that once).
+// director. While it lives its bridge is the one in charge, and the modules' log says once,
+// not once per module, that no backend is configured or that it cannot be reached.
 class ServicePlatform {
 public:
     // `settingsFile` holds the build settings (backend address and keys, analytics keys, ...);
@@ -38,8 +38,11 @@ public:
     engine::HttpClient& getHttpClient() { return *m_http; }
     engine::HostBridge& getBridge() { return *m_bridge; }
     host::DesktopHost& getHost() { return *m_host; }
-    // Whether the build settings name a backend (address and both keys).
-    void setBackendConfigured(bool configured) { m_backendConfigured = configured; }
+    // Whether the build settings name a backend (address and both keys), and its REST root.
+    void setBackend(bool configured, std::string restRoot) {
+        m_backendConfigured = configured;
+        m_restRoot = std::move(restRoot);
+    }
     bool isBackendConfigured() const { return m_backendConfigured; }
 
 private:
@@ -48,6 +51,8 @@ private:
     std::shared_ptr<host::DesktopHost> m_host;
     std::function<void(const std::string&)> m_previousLog;
     bool m_backendConfigured = false;
+    std::string m_restRoot;
+    bool m_unreachableNoted = false;
 };
 
 // Starts every service module once, in the game's fixed order: configuration store, game

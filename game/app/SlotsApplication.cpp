@@ -333,6 +333,7 @@ void SlotsApplication::addObservers() {
                 return;
             }
             if (auto popup = GameMenuPopup::create(*m_bundles, *m_playerProgress)) {
+                SoundsHandler::getInstance().playSfx(SoundsHandler::POPUP_SFX, false);
                 ViewManager::showPopup(popup);
             } else {
                 m_err << "slots: the in-level menu could not be built (GameMenuPopup.csb)\n";

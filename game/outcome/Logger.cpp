@@ -24,20 +24,6 @@ std::string commas(long long value) {
 
 }  // namespace
 
-const char* gameModeName(GameMode mode) {
-    switch (mode) {
-        case GameMode::Default:
-            return "Default";
-        case GameMode::FreeSpin:
-            return "FreeSpin";
-        case GameMode::BonusFreeSpin:
-            return "BonusFreeSpin";
-        case GameMode::BonusGame:
-            return "BonusGame";
-    }
-    return "Default";
-}
-
 void Logger::appendToReport(const char* format, ...) {
     std::vector<char> buffer(LINE_BUFFER_SIZE);
     va_list arguments;

@@ -48,6 +48,3 @@ private:
     std::string m_fileName;
     std::string m_report;
 };
-
-// "Default", "FreeSpin", "BonusFreeSpin", "BonusGame".
-const char* gameModeName(GameMode mode);

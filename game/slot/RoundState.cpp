@@ -22,7 +22,7 @@ constexpr std::array<GameMode, 4> kModes = {GameMode::Default, GameMode::FreeSpi
 
 std::optional<GameMode> modeFromName(const std::string& name) {
     for (GameMode mode : kModes) {
-        if (name == roundModeName(mode)) {
+        if (name == gameModeName(mode)) {
             return mode;
         }
     }
@@ -86,7 +86,7 @@ void writeTransitions(Writer& writer, const char* key,
         }
         writer.StartObject();
         writer.Key("from");
-        writer.String(roundModeName(found->from));
+        writer.String(gameModeName(found->from));
         writer.Key("trigger");
         writer.Int(found->trigger);
         writer.Key("row");
@@ -251,7 +251,7 @@ bool readStickyTiles(Reader& reader, const rapidjson::Value& list, const LevelDa
         if (tile == tiles->second.end() || !tile->extraFlags.sticky) {
             return reader.fail(
                 path + "tile", entry["tile"],
-                std::string("is not a sticky tile of mode \"") + roundModeName(mode) + "\"");
+                std::string("is not a sticky tile of mode \"") + gameModeName(mode) + "\"");
         }
         StickySlotTile sticky;
         sticky.slotTile = &*tile;
@@ -285,20 +285,6 @@ bool readStickyTiles(Reader& reader, const rapidjson::Value& list, const LevelDa
 
 }  // namespace
 
-const char* roundModeName(GameMode mode) {
-    switch (mode) {
-        case GameMode::Default:
-            return "Default";
-        case GameMode::FreeSpin:
-            return "FreeSpin";
-        case GameMode::BonusFreeSpin:
-            return "BonusFreeSpin";
-        case GameMode::BonusGame:
-            return "BonusGame";
-    }
-    return "Default";
-}
-
 bool RoundState::isBaseGame() const {
     return modes.stack.empty() && modes.pending.empty() && modes.freeSpinsLeft == 0 &&
            (!stickyTiles || stickyTiles->empty()) && !hiddenSelectionPending &&
@@ -313,7 +299,7 @@ std::string encodeRoundState(const RoundState& state, const LevelData& level) {
     Writer writer(buffer);
     writer.StartObject();
     writer.Key("mode");
-    writer.String(roundModeName(state.currentMode()));
+    writer.String(gameModeName(state.currentMode()));
     writer.Key("freeSpinsLeft");
     writer.Int(state.modes.freeSpinsLeft);
     writer.Key("roundWin");
@@ -397,7 +383,7 @@ std::optional<RoundState> decodeRoundState(const std::string& text, const LevelD
     if (state.currentMode() != *mode) {
         reader.fail("mode", modeValue,
                     std::string("is not the mode the stored transitions lead to (\"") +
-                        roundModeName(state.currentMode()) + "\")");
+                        gameModeName(state.currentMode()) + "\")");
         return std::nullopt;
     }
     if (auto sticky = document.FindMember("sticky"); sticky != document.MemberEnd()) {

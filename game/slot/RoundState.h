@@ -45,6 +45,3 @@ std::string encodeRoundState(const RoundState& state, const LevelData& level);
 // An empty text is the base game.
 std::optional<RoundState> decodeRoundState(const std::string& text, const LevelData& level,
                                            std::string* problem);
-
-// The file name of a mode ("Default", "FreeSpin", "BonusFreeSpin", "BonusGame").
-const char* roundModeName(GameMode mode);

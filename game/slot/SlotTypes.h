@@ -5,6 +5,21 @@
 // Enumerations with fixed numbers: other files store and compare the numbers.
 enum class GameMode : std::uint8_t { Default = 0, FreeSpin = 1, BonusFreeSpin = 2, BonusGame = 3 };
 
+// The mode's name as level files, stored rounds, reports and the game's printed lines spell it.
+constexpr const char* gameModeName(GameMode mode) {
+    switch (mode) {
+        case GameMode::Default:
+            return "Default";
+        case GameMode::FreeSpin:
+            return "FreeSpin";
+        case GameMode::BonusFreeSpin:
+            return "BonusFreeSpin";
+        case GameMode::BonusGame:
+            return "BonusGame";
+    }
+    return "Default";
+}
+
 enum class TransitionType : std::uint8_t {
     Direct = 0,
     DirectFreeSpinPopup = 1,

@@ -2,6 +2,7 @@
 // no two controls cover each other, and the experience strip's parts sit inside their plate.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +38,10 @@ bool overlap(const engine::Rect& a, const engine::Rect& b) {
 }
 
 std::string describe(const engine::Rect& r) {
-    return "[" + std::to_string(r.getMinX()) + ".." + std::to_string(r.getMaxX()) + " x " +
-           std::to_string(r.getMinY()) + ".." + std::to_string(r.getMaxY()) + "]";
+    std::ostringstream text;
+    text << "[" << r.getMinX() << ".." << r.getMaxX() << " x " << r.getMinY() << ".."
+         << r.getMaxY() << "]";
+    return text.str();
 }
 
 class HudFitsScreenTest : public HudTest, public ::testing::WithParamInterface<ScreenShape> {

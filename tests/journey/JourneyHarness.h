@@ -58,27 +58,9 @@ inline fs::path makeContentWithTestEconomy(const fs::path& folder) {
 
 // The desktop host's build settings for the visit: no ad network has an ad ready (no
 // placement covers a step), and the store sells the five coin bundles of the packaged shop
-// catalogue at these prices, every purchase succeeding.
+// catalogue at the packaged store catalogue's prices, every purchase succeeding.
 inline fs::path writeHostSettings(const fs::path& folder) {
-    const fs::path catalogue = folder / "StoreCatalogue.plist";
-    std::ofstream(catalogue) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><array>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_099</string>
-<key>price</key><real>0.99</real><key>priceStr</key><string>$0.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_399</string>
-<key>price</key><real>3.99</real><key>priceStr</key><string>$3.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_999</string>
-<key>price</key><real>8.99</real><key>priceStr</key><string>$8.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_1999</string>
-<key>price</key><real>19.99</real><key>priceStr</key><string>$19.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_4999</string>
-<key>price</key><real>49.99</real><key>priceStr</key><string>$49.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-</array></plist>)";
+    const fs::path catalogue = fs::path(SLOTS_SOURCE_DIR) / "content/data/StoreCatalogue.plist";
     const fs::path settings = folder / "Settings.plist";
     std::ofstream(settings) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>

@@ -18,6 +18,7 @@
 #include "game/economy/PlayerProgressManager.h"
 #include "game/flow/GameScene.h"
 #include "game/hud/HudLayer.h"
+#include "game/modulecommon/RateModule.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/reels/GridLayer.h"
 #include "game/slot/GameModeManager.h"
@@ -76,6 +77,13 @@ public:
         }
         for (int level = 0; level < 8; ++level) {
             store.deleteValueForKey(PlayerProgressManager::roundStateKey(level));
+        }
+        // Nor has a fresh player been asked to rate the game: the prompt comes from a store's
+        // third start on, at a big win, and would hold a round's presentation.
+        for (const char* key :
+             {RateModule::RATE_TIME_KEY, RateModule::SESSION_COUNT_KEY, RateModule::RATE_DONE_KEY,
+              RateModule::DISPLAYED_KEY, RateModule::LAST_VERSION_KEY}) {
+            store.deleteValueForKey(key);
         }
         store.flush();
     }

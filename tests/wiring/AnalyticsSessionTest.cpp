@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ui/Button.h"
@@ -12,6 +13,8 @@
 #include "game/flow/GameScene.h"
 #include "game/hud/HudLayer.h"
 #include "game/levels/LevelButton.h"
+#include "game/modulecommon/AnalyticsHandler.h"
+#include "game/modulecommon/GameAnalyticsHandler.h"
 #include "tests/wiring/WiringHarness.h"
 #include "tools/analytics-collector/AnalyticsCollector.h"
 
@@ -122,8 +125,19 @@ TEST(AnalyticsSessionTest, AShortSessionsEventsReachTheCollectorInOrderAfterAFai
     engine::PlatformView& view = game.app->getView();
     view.enterBackground(game.director());
     // The first session goes out as the game leaves, and is refused.
-    ASSERT_TRUE(collector.waitForRequests(2, std::chrono::seconds(10)));
+    // (Counted by the events endpoint: the connectivity probe's requests come to the
+    // collector too.)
+    const auto eventsRequests = [&collector] { return collector.requests("events").size(); };
+    ASSERT_TRUE(game.waitFor([&] { return eventsRequests() >= 1; }));
     view.enterForeground(game.director());
+    // The refusal reaches the game before it goes on (on a loaded machine that takes more than
+    // a few frames), so the refused session is still stored to go out at the end.
+    for (int wait = 0; wait < 6000 && AnalyticsHandler::getGameAnalyticsHandler() &&
+                       AnalyticsHandler::getGameAnalyticsHandler()->getRequestsInFlight() > 0;
+         ++wait) {
+        game.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     game.frames(5);
 
     // Back to the menu, then the back key leaves the game.
@@ -133,7 +147,7 @@ TEST(AnalyticsSessionTest, AShortSessionsEventsReachTheCollectorInOrderAfterAFai
     game.backKey();
     ASSERT_TRUE(game.runUntil([&] { return game.director().isEndRequested(); }));
     // Both stored sessions go out at the end, each its own request.
-    ASSERT_TRUE(collector.waitForRequests(4, std::chrono::seconds(10)));
+    ASSERT_TRUE(game.waitFor([&] { return eventsRequests() >= 3; }));
     game.frames(10);  // their answers reach the game
     game.app.reset();
 

@@ -86,7 +86,8 @@ void drawStack(Painter& p, const std::string& tileName, int cells, double w) {
 
 void drawMultiplierSymbol(Painter& p, const std::string& tileName, int multiplier, double w) {
     drawTile(p, tileName, w);
-    const std::string text = std::string("x") + std::to_string(multiplier);
+    std::string text = "x";
+    text += std::to_string(multiplier);
     p.roundedRect(w * 0.5, w * 0.66, w * 0.46, w * 0.3, w * 0.1);
     p.fillVertical(w * 0.66, w * 0.96, {{0, hex(0xffe066)}, {1, hex(0xd08000)}});
     p.stroke(hex(0x5a2d00), 4);

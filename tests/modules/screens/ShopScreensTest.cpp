@@ -30,24 +30,10 @@ protected:
         screen.emplace();
         // The shared pictures by their own names, as the game's search paths give them.
         engine::FileUtils::getInstance().addSearchPath(uiPictures(), false);
-        writeFile(m_folder / "Catalogue.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><array>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_099</string>
-<key>price</key><real>0.99</real><key>priceStr</key><string>$0.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_399</string>
-<key>price</key><real>3.99</real><key>priceStr</key><string>$3.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_999</string>
-<key>price</key><real>8.99</real><key>priceStr</key><string>$8.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_1999</string>
-<key>price</key><real>19.99</real><key>priceStr</key><string>$19.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-<dict><key>productIdentifier</key><string>com.tovalune.slots.coins_4999</string>
-<key>price</key><real>49.99</real><key>priceStr</key><string>$49.99</string>
-<key>currencyCode</key><string>USD</string><key>currencySymbol</key><string>$</string></dict>
-</array></plist>)");
+        // The store sells the packaged bundles at the packaged catalogue's prices.
+        std::filesystem::copy_file(
+            std::filesystem::path(SLOTS_SOURCE_DIR) / "content/data/StoreCatalogue.plist",
+            m_folder / "Catalogue.plist", std::filesystem::copy_options::overwrite_existing);
         PurchaseShopScreens::installAlertPresenter();
         coinFlights = screen->countEvent(events::ANIMATION_CONTAINER_COINS_ANIMATION_EVENT);
         purchasesDone = screen->countEvent(events::INAPP_PURCHASE_DONE);
