@@ -15,6 +15,7 @@
 #include "game/app/GameSceneReplacer.h"
 #include "game/app/ResolutionSelector.h"
 #include "game/app/ViewManager.h"
+#include "game/economy/PlayerActionsManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/events/CustomEvents.h"
 #include "game/flow/ActionLink.h"
@@ -123,6 +124,9 @@ bool GameScene::init() {
     }
     setName("GameScene");
     m_enterTime = std::time(nullptr);
+    // The level whose time this is: by the time the scene is taken off, the player's current
+    // level may already be the machine being opened next.
+    m_enteredLevel = m_playerProgress.getCurrentLevel();
     addChild(engine::RefPtr<engine::Node>(m_grid), 0);
     addChild(engine::RefPtr<engine::Node>(m_hud), 1);
     auto popupLayer = engine::Node::create();
@@ -227,6 +231,8 @@ void GameScene::leaveLevel() {
         return;
     }
     m_leftLevel = true;
+    PlayerActionsManager::addToTimeSpentInLevel(static_cast<int>(std::time(nullptr) - m_enterTime),
+                                                m_enteredLevel);
     // A chain waiting on a popup holds its later steps, and those hold this scene: the popups
     // go first, and the waiting chain with them.
     if (engine::Node* popups = getChildByName(ViewManager::POPUP_LAYER_NAME)) {
@@ -298,6 +304,7 @@ void GameScene::tryToSpin() {
 
 void GameScene::startSpin() {
     m_grid->clearAnimationsAndStopSounds();
+    PlayerActionsManager::addToUserSpinCount(m_playerProgress.getCurrentLevel());
     // Ends the previous spin's win cycle and any pending delay of its chain.
     stopAllActions();
     m_hud->enableButtonsOnSpinEnded(false);
@@ -306,6 +313,7 @@ void GameScene::startSpin() {
     m_starsBeforeSpin = m_playerProgress.getCurrentStars();
 
     const int bet = m_playerProgress.getPlayerCurrentBet();
+    PlayerActionsManager::addToBetAmount(bet, m_playerProgress.getCurrentLevel());
     const GameMode mode = m_gameModes.getCurrentGameMode();
     const bool paid = !isInFreeSpinMode();
     m_outcomeStorage.spinIsStarting(bet);

@@ -98,6 +98,8 @@ public:
     GridLayer* getGridLayer() const { return m_grid; }
     WinlineLayer* getWinlineLayer() const { return m_winlines; }
     std::time_t getEnterTime() const { return m_enterTime; }
+    // Tests move the entry back instead of waiting for the time spent in the machine.
+    void setEnterTimeForTesting(std::time_t time) { m_enterTime = time; }
     // The round read back from the store when the scene was made; nullopt for the base game.
     const std::optional<RoundState>& getRestoredRound() const { return m_restoredRound; }
     // Why a stored round was refused (naming the key and the value); empty when none was.
@@ -137,6 +139,7 @@ private:
     bool m_leftLevel = false;
     bool m_spinBlocked = false;
     std::time_t m_enterTime = 0;
+    int m_enteredLevel = 0;
     int m_starsBeforeSpin = 0;
     bool m_levelChangePending = false;
     int m_pendingLevel = -1;
