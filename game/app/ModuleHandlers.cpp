@@ -13,6 +13,7 @@
 #include "game/economy/PlayerActionsManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/events/CustomEvents.h"
+#include "game/hud/AnimationsContainer.h"
 #include "game/levels/LevelConfigHandler.h"
 #include "game/modulecommon/AnalyticsHandler.h"
 #include "game/modulecommon/CommonModuleUtils.h"
@@ -275,6 +276,8 @@ void ModuleHandlers::onAppComesForeground() {
     if (engine::HostBridge* bridge = engine::HostBridge::getInstance()) {
         bridge->sendMessage("removeSplashScreen", engine::Value(), kGameReceiver);
     }
+    // The caches may have been emptied while away.
+    AnimationsContainer::preloadAllAnimations("icon_home_coin.png");
 }
 
 void ModuleHandlers::onAppComesBackground() {

@@ -36,6 +36,7 @@
 #include "game/economy/UserDefaultsDataStorageManager.h"
 #include "game/events/CustomEvents.h"
 #include "game/flow/GameScene.h"
+#include "game/hud/AnimationsContainer.h"
 #include "game/hud/HudLayer.h"
 #include "game/levels/BundleManager.h"
 #include "game/levels/LevelAssetsManager.h"
@@ -71,6 +72,9 @@ constexpr std::uint32_t kPickAnObjectSeedSalt = 0x85ebca6bu;
 // The reels' filler tiles too, so that a seeded run looks the same every time.
 constexpr std::uint32_t kPresentationSeedSalt = 0xc2b2ae35u;
 constexpr std::uint32_t kWheelSeedSalt = 0x27d4eb2fu;
+
+// The coin of the celebrations' fountain, preloaded with them.
+constexpr const char* kCelebrationCoinPicture = "icon_home_coin.png";
 
 }  // namespace
 
@@ -253,6 +257,7 @@ bool SlotsApplication::start(std::string& error) {
     m_outcomeStorage->reset();
     // The launch is the first session of the leaderboard.
     m_leaderboard->onEnterForeground();
+    AnimationsContainer::preloadAllAnimations(kCelebrationCoinPicture);
     m_moduleHandlers->requestGameLoadStartTime();
 
     if (m_options.betIndex) {

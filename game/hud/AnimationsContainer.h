@@ -47,6 +47,11 @@ public:
         const engine::Vec2& position, const std::string& tag,
         const std::optional<engine::ValueMap>& values, bool sounds);
 
+    // Plays every celebration and coin effect once into a node that is never shown and drops
+    // it, filling the layout, timeline, particle and picture caches (at start and on return to
+    // the foreground). `image` is the fountain's coin picture. Part of the celebrations library.
+    static void preloadAllAnimations(const std::string& image);
+
     virtual const std::string& getAnimationTag() const { return m_tag; }
     virtual void setAnimationTag(const std::string& tag) { m_tag = tag; }
     const engine::ValueMap& getCustomParams() const { return m_customValues; }
