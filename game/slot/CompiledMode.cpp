@@ -41,6 +41,7 @@ CompiledTile compileTile(const SlotTile& tile) {
     out.singleStack = flags.stackedSingle != nullptr;
     out.hasMultiplier = flags.multiplier != nullptr;
     out.multiplierProbability = flags.multiplier ? flags.multiplier->probability : 0;
+    out.drawnWhole = out.stackHeights == nullptr && !out.singleStack && !out.hasMultiplier;
     out.teased = flags.anyExtraFlagConfigured || tile.isHighestPaying;
     out.mysteryCandidate =
         !(flags.mystery || flags.ruby || flags.notSubstituteWild || flags.stacked ||

@@ -30,6 +30,9 @@ struct CompiledTile {
     bool singleStack = false;
     bool hasMultiplier = false;
     bool teased = false;  // weighted by the teaser strip multiplier
+    // Neither stacked, single-stacked nor with a multiplier: the draw is the whole tile, one
+    // cell high, with no further draw.
+    bool drawnWhole = false;
     // May stand in for a mystery tile: none of mystery, ruby, no-wild-substitution, stacked,
     // single-stacked, expanding, single-expanding.
     bool mysteryCandidate = false;

@@ -75,6 +75,20 @@ public:
               m_wordLimits(weights.m_wordLimits.empty() ? nullptr : weights.m_wordLimits.data()),
               m_wordGuide(weights.m_wordGuide.data()),
               m_wordShift(weights.m_wordShift) {}
+        // Whether the table has a word guide, for drawByWords.
+        bool byWords() const { return m_wordLimits != nullptr; }
+        // draw() of a table with a word guide.
+        std::size_t drawByWords() const {
+            BufferedMersenneTwister::result_type first;
+            BufferedMersenneTwister::result_type second;
+            m_generator->nextTwo(first, second);
+            const std::uint64_t words = (std::uint64_t{second} << 32) | first;
+            std::size_t index = m_wordGuide[words >> m_wordShift];
+            while (words > m_wordLimits[index]) {
+                ++index;
+            }
+            return index;  // the last entry's limit holds every pair
+        }
         std::size_t draw() const {
             if (m_wordLimits != nullptr) {
                 BufferedMersenneTwister::result_type first;

@@ -12,6 +12,13 @@
 // cover, so the window on it is placed without walking it.
 class ReelStrip {
 public:
+    // Back to the state of a strip never filled, keeping the memory (a mode change reconfigures
+    // the strips, and free-spin rounds change modes often).
+    void reset() {
+        m_begin = m_end = 0;
+        m_cells = 0;
+        m_notOneCell = 0;
+    }
     void clear() {
         if (m_buffer.size() < m_frontRoom + kInitialRoom) {
             m_buffer.resize(m_frontRoom + kInitialRoom);
@@ -46,6 +53,19 @@ public:
         m_cells += static_cast<int>(entries);
         return first;
     }
+    // Room for `count` more entries at the back, returned for the caller to write and then
+    // commit with commitBack; the pointer is valid until the strip next grows.
+    SimulationTile* backRoom(std::size_t count) {
+        reserveBack(count);
+        return m_buffer.data() + m_end;
+    }
+    // Takes the `entries` entries written at backRoom(), covering `cells` cells; `notOneCell`
+    // is nonzero when one of them is not one cell high.
+    void commitBack(std::size_t entries, int cells, int notOneCell) {
+        m_end += entries;
+        m_cells += cells;
+        m_notOneCell |= notOneCell;
+    }
     void push_front(const SimulationTile& tile) {
         if (m_begin == 0) {
             growFront();
@@ -57,10 +77,10 @@ public:
     std::size_t size() const { return m_end - m_begin; }
     bool empty() const { return m_end == m_begin; }
     const SimulationTile& operator[](std::size_t index) const { return m_buffer[m_begin + index]; }
-    // A default tile for a strip that was never filled.
+    // A default tile for a strip holding no entry.
     const SimulationTile& front() const {
         static const SimulationTile none;
-        return m_buffer.empty() ? none : m_buffer[m_begin];
+        return empty() ? none : m_buffer[m_begin];
     }
     const SimulationTile* begin() const { return m_buffer.data() + m_begin; }
     const SimulationTile* end() const { return m_buffer.data() + m_end; }

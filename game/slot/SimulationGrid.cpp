@@ -7,7 +7,10 @@
 void SimulationGrid::configure(const std::vector<int>* rowCounts) {
     m_rowCounts = rowCounts;
     const std::size_t reels = rowCounts ? rowCounts->size() : 0;
-    m_reels.assign(reels, {});
+    m_reels.resize(reels);
+    for (ReelStrip& strip : m_reels) {
+        strip.reset();
+    }
     m_topOffsets.assign(reels, 0);
     m_bottomOffsets.assign(reels, 0);
     m_topRowIndex = -1;
@@ -28,8 +31,7 @@ void SimulationGrid::generateGrid() {
             [this](bool& singleStack) { return m_generator.generateStripTile(singleStack); });
         return;
     }
-    const TileGenerator::StripTileDrawer drawer = m_generator.stripTileDrawer();
-    fillStrips([&drawer](bool& singleStack) { return drawer.next(singleStack); });
+    fillStackedStrips(m_generator.stripTileDrawer());
 }
 
 template <typename Draw>

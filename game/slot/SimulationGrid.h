@@ -69,6 +69,11 @@ private:
     // the generator's strip draw (it also says whether the tile is a single-stack).
     template <typename Draw>
     void fillStrips(const Draw& draw);
+    // fillStrips with the drawer's draws, for modes with tiles that are not all plain
+    // (SimulationGridStackedFill.cpp).
+    void fillStackedStrips(const TileGenerator::StripTileDrawer& drawer);
+    template <bool ByWords>
+    void fillStackedStrips(const TileGenerator::StripTileDrawer& drawer);
 
     TileGenerator& m_generator;
     const std::vector<int>* m_rowCounts = nullptr;

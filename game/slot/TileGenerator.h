@@ -92,6 +92,20 @@ public:
             return simulationTileFor(m_tiles + index, info, *m_generator);
         }
 
+        // The steps of next() for fills that branch on the tile's kind: the drawn index
+        // (drawIndexByWords when drawsByWords()), the tile, whether the draw is the whole
+        // tile (one cell, nothing more drawn), whether it is a single-stack, and the tile with
+        // its stack height and multiplier drawn.
+        bool drawsByWords() const { return m_drawer.byWords(); }
+        std::size_t drawIndex() const { return m_drawer.draw(); }
+        std::size_t drawIndexByWords() const { return m_drawer.drawByWords(); }
+        const SlotTile* tileAt(std::size_t index) const { return m_tiles + index; }
+        bool drawnWhole(std::size_t index) const { return m_info[index].drawnWhole; }
+        bool singleStack(std::size_t index) const { return m_info[index].singleStack; }
+        SimulationTile completeTile(std::size_t index) const {
+            return simulationTileFor(m_tiles + index, m_info[index], *m_generator);
+        }
+
     private:
         const SlotTile* m_tiles;
         const CompiledTile* m_info;

@@ -49,6 +49,11 @@ TEST(ReelStrip, KeepsTheCellsItsEntriesCoverThroughEveryFill) {
     ReelStrip strip;
     std::mt19937 random(5);
     for (int round = 0; round < 40; ++round) {
+        if (round % 5 == 4) {
+            strip.reset();  // as a mode change leaves it
+            EXPECT_EQ(strip.cells(), 0);
+            EXPECT_TRUE(strip.empty());
+        }
         strip.clear();
         EXPECT_EQ(strip.cells(), 0);
         EXPECT_TRUE(strip.oneCellEntries());
@@ -57,7 +62,7 @@ TEST(ReelStrip, KeepsTheCellsItsEntriesCoverThroughEveryFill) {
         for (int i = 0; i < operations; ++i) {
             const int height = tall ? 1 + static_cast<int>(random() % 4) : 1;
             const SimulationTile tile{nullptr, height, false};
-            switch (random() % 4) {
+            switch (random() % 5) {
                 case 0:
                     strip.push_front(tile);
                     break;
@@ -68,6 +73,20 @@ TEST(ReelStrip, KeepsTheCellsItsEntriesCoverThroughEveryFill) {
                     strip.reserveBack(1);
                     strip.pushBackUnchecked(tile);
                     break;
+                case 3: {
+                    // Written through the room's pointer, counted by the caller.
+                    const std::size_t entries = random() % 3;
+                    SimulationTile* out = strip.backRoom(entries);
+                    int written = 0;
+                    int notOneCell = 0;
+                    for (std::size_t e = 0; e < entries; ++e) {
+                        out[e] = tile;
+                        written += tile.height;
+                        notOneCell |= tile.height ^ 1;
+                    }
+                    strip.commitBack(entries, written, notOneCell);
+                    break;
+                }
                 default: {
                     const std::size_t entries = random() % 3;
                     SimulationTile* out = strip.appendBack(entries);
@@ -88,11 +107,27 @@ TEST(ReelStrip, KeepsTheCellsItsEntriesCoverThroughEveryFill) {
     }
 }
 
-TEST(ReelStrip, AStripNeverFilledHasADefaultFront) {
-    const ReelStrip strip;
-    EXPECT_TRUE(strip.empty());
-    EXPECT_EQ(strip.front().slotTile, nullptr);
-    EXPECT_EQ(strip.front().height, 1);
+// A strip holding no entry, never filled, emptied for a fill or reset after one, gives the
+// default tile, never what an earlier fill left in its memory.
+TEST(ReelStrip, AStripWithoutEntriesHasADefaultFront) {
+    ReelStrip strip;
+    const auto expectDefaultFront = [&strip](const char* when) {
+        EXPECT_TRUE(strip.empty()) << when;
+        EXPECT_EQ(strip.front().slotTile, nullptr) << when;
+        EXPECT_EQ(strip.front().height, 1) << when;
+    };
+    expectDefaultFront("never filled");
+    strip.clear();
+    strip.push_back({nullptr, 3, false});
+    EXPECT_EQ(strip.front().height, 3);
+    strip.clear();
+    expectDefaultFront("emptied for a fill");
+    strip.push_back({nullptr, 2, false});
+    strip.reset();
+    expectDefaultFront("reset");
+    strip.push_front({nullptr, 4, false});
+    EXPECT_EQ(strip.front().height, 4);
+    EXPECT_EQ(strip.cells(), 4);
 }
 
 }  // namespace
