@@ -82,6 +82,9 @@ bool CumulativeWeights::buildWordGuide() {
         }
         m_wordLimits.push_back(below);
     }
+    // Pairs above every other limit go to the last entry, as the walk sends an r above every
+    // running sum (rounding) there: then a search never passes it and needs no clamp.
+    m_wordLimits.back() = kAllOnes;
     m_wordLimits.push_back(kAllOnes);                     // the +infinity sentinel
     const std::size_t buckets = m_guideStart.size() - 1;  // a power of two
     m_wordShift = 64 - std::countr_zero(buckets);

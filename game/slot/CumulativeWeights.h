@@ -85,7 +85,7 @@ public:
                 while (words > m_wordLimits[index]) {
                     ++index;
                 }
-                return index < m_count ? index : m_count - 1;
+                return index;  // the last entry's limit holds every pair
             }
             const double r = RandomNumberGenerator::getRandomNumber(*m_generator, 0.0, m_total);
             if (!(m_bucketScale > 0.0)) {
@@ -127,7 +127,7 @@ private:
         while (words > m_wordLimits[index]) {
             ++index;
         }
-        return index < m_count ? index : m_count - 1;
+        return index;  // the last entry's limit holds every pair
     }
     // The running sums searched in order, as the walk does.
     std::size_t walk(double r) const;
@@ -139,8 +139,8 @@ private:
     double m_bucketScale = 0.0;  // buckets per unit of weight; 0 when the guide is unusable
     std::size_t m_count = 0;
     // The word guide: per entry the largest 64-bit word pair whose r lies below its running
-    // sum (all ones when every r does), then all ones as a sentinel; and per bucket of the
-    // pair's top bits, the first entry that can hold a pair in it.
+    // sum (all ones when every r does, and for the last entry), then all ones as a sentinel; and
+    // per bucket of the pair's top bits, the first entry that can hold a pair in it.
     std::vector<std::uint64_t> m_wordLimits;
     std::vector<std::uint32_t> m_wordGuide;
     int m_wordShift = 63;

@@ -124,77 +124,58 @@ void SimulationGrid::extractSlotGrid(SlotGrid& grid) {
     const int reels = getReelsCount();
     m_topOffsets.resize(reels);
     m_bottomOffsets.resize(reels);
-    m_topRowIndex = 1;
-    m_maxBottomOffset = 0;
     m_multiplierDataArray.clear();
     m_mysteryDataArray.clear();
     m_generator.reGenerateMysteryReplacingSlotTile();
     // Strips drawn from tiles without mystery tiles hold none (normaliseGrid's padding comes
-    // from the same tiles), so such modes skip the flag check and the copy it needs.
-    const bool mysteryPossible = m_generator.hasMysteryTiles();
+    // from the same tiles), so such modes skip the flag check. Nothing below changes the
+    // replacement, and without one a mystery tile stays as it is.
+    const bool replaceMysteries =
+        m_generator.hasMysteryTiles() && m_generator.getMysteryReplacingTile() != nullptr;
+    // Locals, not members: the cells written below could alias them for the compiler.
+    BufferedMersenneTwister& generator = RandomNumberGenerator::engine();
+    const int* const stripRows = m_rowCounts->data();
+    int* const topOffsets = m_topOffsets.data();
+    int* const bottomOffsets = m_bottomOffsets.data();
+    int topRowIndex = 1;
+    int maxBottomOffset = 0;
 
     for (int reel = 0; reel < reels; ++reel) {
         const ReelStrip& strip = m_reels[reel];
         const int cells = strip.cells();
-        const bool allSingle = strip.oneCellEntries();
         const int rows = grid.getRowsCountForReel(reel);
         const int windowStart =
-            RandomNumberGenerator::getRandomInteger(0, cells - (*m_rowCounts)[reel]);
-        m_topOffsets[reel] = windowStart;
-        m_topRowIndex = std::max(m_topRowIndex, windowStart);
-        m_bottomOffsets[reel] = cells - (windowStart + rows);
-        m_maxBottomOffset = std::max(m_maxBottomOffset, m_bottomOffsets[reel]);
+            RandomNumberGenerator::getRandomInteger(generator, 0, cells - stripRows[reel]);
+        topOffsets[reel] = windowStart;
+        topRowIndex = std::max(topRowIndex, windowStart);
+        const int bottomOffset = cells - (windowStart + rows);
+        bottomOffsets[reel] = bottomOffset;
+        maxBottomOffset = std::max(maxBottomOffset, bottomOffset);
 
-        const SimulationTile* entries = strip.begin();
-        if (allSingle && !mysteryPossible) {
-            // The visible entries are the window itself: copy their tiles straight in.
-            const SlotTile** cellsOut = grid.reelCells(reel);
+        const SlotTile** const cellsOut = grid.reelCells(reel);
+        if (strip.oneCellEntries()) {
+            // Entries and cells coincide: the visible entries are the window itself.
+            const SimulationTile* const visibleEntries = strip.begin() + windowStart;
             for (int row = 0; row < rows; ++row) {
-                const SimulationTile& visible = entries[windowStart + row];
-                cellsOut[row] = visible.slotTile;
-                if (visible.hasMultiplier) {
-                    m_multiplierDataArray.push_back(
-                        {visible.slotTile,
-                         {reel, row},
-                         visible.slotTile->extraFlags.multiplier->value});
-                }
+                extractCell(reel, row, visibleEntries[row], replaceMysteries, cellsOut);
             }
             continue;
         }
-        // Cells map one to one onto strip entries unless a stack covers several: then the
-        // window's cells are found by walking the entries from the top, each covering as
-        // many cells as it is high.
-        const SimulationTile* entry = entries;
+        // A stack covers several cells: the window's cells are found by walking the entries
+        // from the top, each covering as many cells as it is high.
+        const SimulationTile* entry = strip.begin();
         const SimulationTile* const entriesEnd = strip.end();
         int entryEnd = entry != entriesEnd ? entry->height : 0;  // first cell after *entry
-        const SlotTile** cellsOut = grid.reelCells(reel);
-        const SlotTile* const replacing = m_generator.getMysteryReplacingTile();
         for (int row = 0; row < rows; ++row) {
-            const SimulationTile* visible = nullptr;
-            if (allSingle) {
-                visible = &entries[windowStart + row];
-            } else {
-                while (windowStart + row >= entryEnd && entry + 1 < entriesEnd) {
-                    ++entry;
-                    entryEnd += entry->height;
-                }
-                visible = entry;
+            while (windowStart + row >= entryEnd && entry + 1 < entriesEnd) {
+                ++entry;
+                entryEnd += entry->height;
             }
-            if (mysteryPossible && visible->slotTile != nullptr &&
-                visible->slotTile->extraFlags.mystery && replacing != nullptr) {
-                const SimulationTile replacement =
-                    m_generator.generateMysteryReplacingSimulationTile();
-                m_mysteryDataArray.push_back({replacement, {reel, row}});
-                visible = &m_mysteryDataArray.back().tile;
-            }
-            cellsOut[row] = visible->slotTile;
-            if (visible->hasMultiplier) {
-                m_multiplierDataArray.push_back({visible->slotTile,
-                                                 {reel, row},
-                                                 visible->slotTile->extraFlags.multiplier->value});
-            }
+            extractCell(reel, row, *entry, replaceMysteries, cellsOut);
         }
     }
+    m_topRowIndex = topRowIndex;
+    m_maxBottomOffset = maxBottomOffset;
 }
 
 void SimulationGrid::normaliseGrid() {

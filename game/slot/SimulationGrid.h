@@ -44,6 +44,23 @@ public:
 
 private:
     bool canFuseExtraction(const SlotGrid& grid) const;
+    // One visible cell of the extraction: its tile into cellsOut[row], a mystery tile replaced
+    // when `replaceMysteries`, a multiplier listed.
+    void extractCell(int reel, int row, const SimulationTile& entry, bool replaceMysteries,
+                     const SlotTile** cellsOut) {
+        const SimulationTile* visible = &entry;
+        if (replaceMysteries && visible->slotTile != nullptr &&
+            visible->slotTile->extraFlags.mystery) {
+            const SimulationTile replacement = m_generator.generateMysteryReplacingSimulationTile();
+            m_mysteryDataArray.push_back({replacement, {reel, row}});
+            visible = &m_mysteryDataArray.back().tile;
+        }
+        cellsOut[row] = visible->slotTile;
+        if (visible->hasMultiplier) {
+            m_multiplierDataArray.push_back(
+                {visible->slotTile, {reel, row}, visible->slotTile->extraFlags.multiplier->value});
+        }
+    }
     // The one plain-tile fill: every strip emptied and refilled with as many one-cell tiles as
     // its reel has rows, each also written to its cell of `grid` when given (the fused
     // extraction, whose grid has exactly those rows; its window offsets are then all 0).

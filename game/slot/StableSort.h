@@ -15,7 +15,15 @@ void stableInsertionSort(Iterator first, Iterator last, Less less) {
         std::stable_sort(first, last, less);
         return;
     }
-    for (Iterator current = first; current != last; ++current) {
+    if (first == last) {
+        return;
+    }
+    for (Iterator current = std::next(first); current != last; ++current) {
+        // Most entries already follow their predecessor: then the upper bound is the entry
+        // itself and there is nothing to search or move.
+        if (!less(*current, *std::prev(current))) {
+            continue;
+        }
         Iterator insertAt = std::upper_bound(first, current, *current, less);
         std::rotate(insertAt, current, std::next(current));
     }
