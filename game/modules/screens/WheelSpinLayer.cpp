@@ -1,5 +1,6 @@
 #include "game/modules/screens/WheelSpinLayer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/actions/Actions.h"
@@ -16,6 +17,13 @@ namespace {
 constexpr const char* STEP_KEY = "WheelSpinLayer::step";
 constexpr const char* COUNT_KEY = "WheelSpinLayer::count";
 constexpr int BLINK_TAG = 0x3B11;
+// While the prize is counted the stopped wheel moves aside and the box stands beside it, so the
+// player still sees the segment under the pointer: shares of the visible width for the two
+// centres, and the share of it the box may fill at most.
+constexpr float WHEEL_ASIDE_X = 0.28f;
+constexpr float BOX_BESIDE_X = 0.73f;
+constexpr float BOX_MAX_WIDTH = 0.44f;
+constexpr float ASIDE_SECONDS = 0.2f;
 
 void writeAmount(engine::Text* label, int value, const engine::Size& bounds) {
     if (label) {
@@ -65,7 +73,7 @@ bool WheelSpinLayer::init() {
         return false;
     }
     m_collectPop->setVisible(false);
-    screen_layout::centreOnScreen(m_collectPop);
+    placeCollectBox();
     if (engine::Node* lights = findWidget<engine::Node>(m_spinNode, "LightsNode", LAYOUT_FILE)) {
         for (int i = 0; i < LIGHT_COUNT; ++i) {
             const std::string name = "Node_" + std::to_string(i + 1);
@@ -175,11 +183,26 @@ void WheelSpinLayer::blinkLights(bool on) {
     }
 }
 
+void WheelSpinLayer::placeCollectBox() {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    m_collectPop->setPosition(engine::Vec2(visible.width * BOX_BESIDE_X, visible.height / 2));
+    // The box pops up by scaling itself, so its fitted size goes on its background.
+    if (engine::Node* background = m_collectPop->getChildByName("popBg")) {
+        const float width = m_collectPop->getContentSize().width;
+        if (width > 0) {
+            background->setScale(std::min(1.0f, visible.width * BOX_MAX_WIDTH / width));
+        }
+    }
+}
+
 void WheelSpinLayer::updateScores() {
     const int levelBonus = m_starsMultiplier * BonusGameWheelSpinHandler::LEVEL_BONUS_PER_STAR;
     m_counter.emplace(m_prize, levelBonus);
     m_grandTotal = m_counter->getGrandTotal();
     m_collectReady = true;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    m_spinNode->runAction(engine::MoveTo::create(
+        ASIDE_SECONDS, engine::Vec2(visible.width * WHEEL_ASIDE_X, m_spinNode->getPositionY())));
     m_collectPop->setVisible(true);
     m_collectPop->setScale(0.0f);
     m_collectPop->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.1f),

@@ -64,6 +64,8 @@ private:
     void startWheel();
     void spinStep();
     void blinkLights(bool on);
+    // Beside the wheel once it has moved aside, narrowed to fit a narrow screen.
+    void placeCollectBox();
     void updateScores();
     void coinsCounting();
 
