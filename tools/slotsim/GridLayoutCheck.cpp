@@ -117,9 +117,13 @@ void checkReelRect(const LayoutJsonNode& rect, int reel, engine::json::ConfigRep
     }
     const std::string kind = stringMember(*backgrounds.front().value, "kind");
     if (kind != "Sprite") {
-        report.add(
-            backgrounds.front().path + ".kind",
-            "\"" + std::string(REEL_BACKGROUND) + "\" must be a Sprite, found \"" + kind + "\"");
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `"literal" + string&&`.
+        std::string message = "\"";
+        message += REEL_BACKGROUND;
+        message += "\" must be a Sprite, found \"";
+        message += kind;
+        message += "\"";
+        report.add(backgrounds.front().path + ".kind", message);
     }
     if (backgrounds.size() > 1) {
         report.warn(backgrounds[1].path + ".name", "a second \"" + std::string(REEL_BACKGROUND) +
@@ -170,10 +174,10 @@ void checkReelArea(const LayoutJsonNode& area, const LevelData& level,
         if (rects.empty()) {
             break;
         }
-        report.warn(rects.front().path + ".name",
-                    "\"" + std::string(REEL_RECT) + std::to_string(extra) + "\" is for reel " +
-                        std::to_string(extra) + ", but no mode has more than " +
-                        std::to_string(reels) + " reels; it is not used");
+        std::ostringstream message;
+        message << '"' << REEL_RECT << extra << "\" is for reel " << extra
+                << ", but no mode has more than " << reels << " reels; it is not used";
+        report.warn(rects.front().path + ".name", message.str());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/modules/screens/WheelSpinLayer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/actions/Actions.h"
@@ -16,6 +17,28 @@ namespace {
 constexpr const char* STEP_KEY = "WheelSpinLayer::step";
 constexpr const char* COUNT_KEY = "WheelSpinLayer::count";
 constexpr int BLINK_TAG = 0x3B11;
+// While the prize is counted the stopped wheel moves aside and the box stands beside it, so the
+// player still sees the segment under the pointer. The margins are shares of the visible width;
+// on a narrow screen the box shrinks to the room the wheel leaves.
+constexpr float SIDE_MARGIN = 0.02f;
+constexpr float ASIDE_SECONDS = 0.2f;
+
+struct CollectPlacement {
+    float wheelX = 0;
+    float boxX = 0;
+    float boxScale = 1;
+};
+
+// The wheel (with its lights) at the left margin, the box centred in the room to its right.
+CollectPlacement placeBeside(float visibleWidth, float wheelWidth, float boxWidth) {
+    const float margin = visibleWidth * SIDE_MARGIN;
+    CollectPlacement placed;
+    placed.wheelX = margin + wheelWidth / 2;
+    const float room = std::max(0.0f, visibleWidth - wheelWidth - 3 * margin);
+    placed.boxScale = boxWidth > 0 ? std::min(1.0f, room / boxWidth) : 1.0f;
+    placed.boxX = margin + wheelWidth + margin + room / 2;
+    return placed;
+}
 
 void writeAmount(engine::Text* label, int value, const engine::Size& bounds) {
     if (label) {
@@ -65,7 +88,7 @@ bool WheelSpinLayer::init() {
         return false;
     }
     m_collectPop->setVisible(false);
-    screen_layout::centreOnScreen(m_collectPop);
+    placeCollectBox();
     if (engine::Node* lights = findWidget<engine::Node>(m_spinNode, "LightsNode", LAYOUT_FILE)) {
         for (int i = 0; i < LIGHT_COUNT; ++i) {
             const std::string name = "Node_" + std::to_string(i + 1);
@@ -175,11 +198,26 @@ void WheelSpinLayer::blinkLights(bool on) {
     }
 }
 
+void WheelSpinLayer::placeCollectBox() {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const CollectPlacement placed =
+        placeBeside(visible.width, m_spinNode->getContentSize().width * m_spinNode->getScaleX(),
+                    m_collectPop->getContentSize().width);
+    m_wheelAsideX = placed.wheelX;
+    m_collectPop->setPosition(engine::Vec2(placed.boxX, visible.height / 2));
+    // The box pops up by scaling itself, so its fitted size goes on its background.
+    if (engine::Node* background = m_collectPop->getChildByName("popBg")) {
+        background->setScale(placed.boxScale);
+    }
+}
+
 void WheelSpinLayer::updateScores() {
     const int levelBonus = m_starsMultiplier * BonusGameWheelSpinHandler::LEVEL_BONUS_PER_STAR;
     m_counter.emplace(m_prize, levelBonus);
     m_grandTotal = m_counter->getGrandTotal();
     m_collectReady = true;
+    m_spinNode->runAction(engine::MoveTo::create(
+        ASIDE_SECONDS, engine::Vec2(m_wheelAsideX, m_spinNode->getPositionY())));
     m_collectPop->setVisible(true);
     m_collectPop->setScale(0.0f);
     m_collectPop->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.1f),

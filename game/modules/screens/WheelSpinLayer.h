@@ -64,6 +64,9 @@ private:
     void startWheel();
     void spinStep();
     void blinkLights(bool on);
+    // Beside the wheel once it has moved aside (to m_wheelAsideX), narrowed to fit a narrow
+    // screen.
+    void placeCollectBox();
     void updateScores();
     void coinsCounting();
 
@@ -79,6 +82,7 @@ private:
     bool m_collected = false;
     std::optional<WheelScoreCounter> m_counter;
     engine::Node* m_spinNode = nullptr;
+    float m_wheelAsideX = 0;  // where the stopped wheel stands while the box is up
     engine::Node* m_wheel = nullptr;
     engine::Node* m_collectPop = nullptr;
     engine::Button* m_collectButton = nullptr;

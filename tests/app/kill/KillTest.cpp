@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -80,11 +81,9 @@ StoredState readState(const fs::path& folder) {
     return state;
 }
 
-// Starts the program headless in `folder` and kills it after `delay`.
+// Starts the program (`args`, the program first) in `folder` and kills it after `delay`.
 void runAndKill(const fs::path& folder, std::chrono::milliseconds delay,
-                std::vector<std::string> args = {SLOTS_PROGRAM, "--headless", "--level", "level0",
-                                                 "--autoplay", std::to_string(SPINS), "--seed",
-                                                 std::to_string(SEED)}) {
+                std::vector<std::string> args) {
     const std::string writable = "SLOTS_WRITABLE_PATH=" + folder.string();
     std::vector<std::string> environment = {writable, "SLOTS_AUDIO=silent"};
     for (char** entry = environ; *entry; ++entry) {
@@ -118,6 +117,45 @@ void runAndKill(const fs::path& folder, std::chrono::milliseconds delay,
     ::waitpid(pid, &status, 0);
 }
 
+// Kills the program KILLS times across four threads, each kill at a random moment of a run
+// about `length` long, in a folder of its own under `root`. `check(folder, killedAfterMs)`
+// reads what the kill left and returns what is wrong with it ("" when nothing); it runs on
+// the worker threads.
+void killManyTimes(const fs::path& root, unsigned firstSeed, std::chrono::milliseconds length,
+                   const std::vector<std::string>& argv,
+                   const std::function<std::string(const fs::path&, long)>& check) {
+    std::atomic<int> next{0};
+    std::mutex failures;
+    std::vector<std::string> problems;
+    const auto worker = [&](unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<long> delay(10, static_cast<long>(length.count()) + 100);
+        for (int kill = next++; kill < KILLS; kill = next++) {
+            const fs::path folder = root / std::to_string(kill);
+            fs::create_directories(folder);
+            const long killedAfter = delay(random);
+            runAndKill(folder, std::chrono::milliseconds(killedAfter), argv);
+            const std::string problem = check(folder, killedAfter);
+            if (!problem.empty()) {
+                std::lock_guard<std::mutex> lock(failures);
+                problems.push_back(problem);
+            }
+            fs::remove_all(folder);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < 4; ++i) {
+        workers.emplace_back(worker, firstSeed + i);
+    }
+    for (auto& thread : workers) {
+        thread.join();
+    }
+    fs::remove_all(root);
+    for (const auto& problem : problems) {
+        ADD_FAILURE() << problem;
+    }
+}
+
 TEST(KillTest, TheStoredStateIsAlwaysAfterAWholeNumberOfSpins) {
     const std::string referenceFolder = freshFolder("kill-reference");
     const auto started = std::chrono::steady_clock::now();
@@ -143,18 +181,11 @@ TEST(KillTest, TheStoredStateIsAlwaysAfterAWholeNumberOfSpins) {
     const double xpPerSpin = last.xp / SPINS;
     fs::remove_all(referenceFolder);
 
-    const fs::path root = freshFolder("kills");
-    std::atomic<int> next{0};
-    std::mutex failures;
-    std::vector<std::string> problems;
-    const auto worker = [&](unsigned seed) {
-        std::mt19937 random(seed);
-        std::uniform_int_distribution<long> delay(10, static_cast<long>(length.count()) + 100);
-        for (int kill = next++; kill < KILLS; kill = next++) {
-            const fs::path folder = root / std::to_string(kill);
-            fs::create_directories(folder);
-            const long after = delay(random);
-            runAndKill(folder, std::chrono::milliseconds(after));
+    const std::vector<std::string> argv = {
+        SLOTS_PROGRAM, "--headless",          "--level", "level0",
+        "--autoplay",  std::to_string(SPINS), "--seed",  std::to_string(SEED)};
+    killManyTimes(
+        freshFolder("kills"), 1000, length, argv, [&](const fs::path& folder, long after) {
             const StoredState state = readState(folder);
             std::string problem;
             if (state.exists) {
@@ -179,24 +210,8 @@ TEST(KillTest, TheStoredStateIsAlwaysAfterAWholeNumberOfSpins) {
                                ": " + again.err;
                 }
             }
-            if (!problem.empty()) {
-                std::lock_guard<std::mutex> lock(failures);
-                problems.push_back(problem);
-            }
-            fs::remove_all(folder);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < 4; ++i) {
-        workers.emplace_back(worker, 1000 + i);
-    }
-    for (auto& thread : workers) {
-        thread.join();
-    }
-    fs::remove_all(root);
-    for (const auto& problem : problems) {
-        ADD_FAILURE() << problem;
-    }
+            return problem;
+        });
 }
 
 // A seed whose third paid spin of level0 starts a round of 10 free spins (spins 3 to 12 of the
@@ -264,19 +279,10 @@ TEST(KillTest, KillsDuringFreeSpinsLeaveTheCreditsAndTheRoundOfAWholeNumberOfSpi
 
     std::vector<std::string> argv = {SLOTS_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    const fs::path root = freshFolder("kills-round");
-    std::atomic<int> next{0};
     std::atomic<int> inRound{0};
-    std::mutex failures;
-    std::vector<std::string> problems;
-    const auto worker = [&](unsigned seed) {
-        std::mt19937 random(seed);
-        std::uniform_int_distribution<long> delay(10, static_cast<long>(length.count()) + 100);
-        for (int kill = next++; kill < KILLS; kill = next++) {
-            const fs::path folder = root / std::to_string(kill);
-            fs::create_directories(folder);
-            const long killedAfter = delay(random);
-            runAndKill(folder, std::chrono::milliseconds(killedAfter), argv);
+    killManyTimes(
+        freshFolder("kills-round"), 2000, length, argv,
+        [&](const fs::path& folder, long killedAfter) {
             const StoredState state = readState(folder);
             std::string problem;
             if (state.exists) {
@@ -308,24 +314,8 @@ TEST(KillTest, KillsDuringFreeSpinsLeaveTheCreditsAndTheRoundOfAWholeNumberOfSpi
                     }
                 }
             }
-            if (!problem.empty()) {
-                std::lock_guard<std::mutex> lock(failures);
-                problems.push_back(problem);
-            }
-            fs::remove_all(folder);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < 4; ++i) {
-        workers.emplace_back(worker, 2000 + i);
-    }
-    for (auto& thread : workers) {
-        thread.join();
-    }
-    fs::remove_all(root);
-    for (const auto& problem : problems) {
-        ADD_FAILURE() << problem;
-    }
+            return problem;
+        });
     EXPECT_GT(inRound.load(), 0) << "no kill landed inside the round of free spins";
 }
 

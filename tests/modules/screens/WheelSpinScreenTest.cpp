@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "../ModuleTestFixture.h"
@@ -163,6 +165,54 @@ TEST_F(WheelSpinScreenTest, AWheelTakenAwayPaysWhatItWonOrNothingIfStillTurning)
     screen->popupLayer->removeAllChildren();
     EXPECT_EQ(collected, std::vector<int>{layer->getGrandTotal()});
     EXPECT_GT(layer->getGrandTotal(), 10000);
+}
+
+// The node's own box in screen coordinates (for nodes that are not turned).
+engine::Rect worldBox(const engine::Node& node) {
+    const engine::Size size = node.getContentSize();
+    const engine::Vec2 a = node.convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Vec2 b = node.convertToWorldSpace(engine::Vec2(size.width, size.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                        std::abs(b.y - a.y));
+}
+
+bool inside(const engine::Rect& inner, const engine::Rect& outer) {
+    return inner.origin.x >= outer.origin.x - 0.5f && inner.origin.y >= outer.origin.y - 0.5f &&
+           inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width + 0.5f &&
+           inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height + 0.5f;
+}
+
+// While the prize is counted and collected the player still sees the wheel, its lights and the
+// pointer over the winning segment: the box stands beside them on a wide and a squarer phone.
+TEST_F(WheelSpinScreenTest, TheCollectBoxLeavesTheStoppedWheelAndItsPointerInSight) {
+    for (const engine::Size frame : {engine::Size(1280, 720), engine::Size(1024, 768)}) {
+        SCOPED_TRACE(std::to_string(int(frame.width)) + "x" + std::to_string(int(frame.height)));
+        screen->director.setFrameSize(frame);
+        screen->director.setDesignResolutionSize(2048, 1152, engine::ResolutionPolicy::FixedHeight);
+        collected.clear();
+        WheelSpinLayer* layer = open(5);
+        ASSERT_TRUE(layer);
+        engine::RefPtr<WheelSpinLayer> held(layer);
+        untilStopped(*layer);
+        screen->seconds(0.6f + 45 * WheelScoreCounter::TICK_SECONDS);
+        ASSERT_TRUE(layer->isCollectReady());
+        engine::Node* wheelWithLights = layer->getDescendantByName("SpinNode");
+        engine::Node* pointer = layer->getDescendantByName("WheelPointer");
+        engine::Node* box = layer->getDescendantByName("popBg");
+        ASSERT_TRUE(wheelWithLights && pointer && box);
+        const engine::Size visible = screen->director.getVisibleSize();
+        const engine::Rect screenBox(screen->director.getVisibleOrigin(), visible);
+        const engine::Rect boxRect = worldBox(*box);
+        EXPECT_FALSE(boxRect.intersectsRect(worldBox(*wheelWithLights)));
+        EXPECT_FALSE(boxRect.intersectsRect(worldBox(*pointer)));
+        EXPECT_TRUE(inside(boxRect, screenBox));
+        EXPECT_TRUE(inside(worldBox(*pointer), screenBox));
+        look("wheel_collect_" + std::to_string(int(frame.width)));
+        screen->backKey();  // collects, like the button
+        EXPECT_EQ(collected, std::vector<int>{layer->getGrandTotal()});
+        screen->frames(1);
+        screen->popupLayer->removeAllChildren();
+    }
 }
 
 }  // namespace

@@ -24,25 +24,9 @@
 #include "game/outcome/GameOutcomeStorage.h"
 #include "game/popup/NormalPopup.h"
 #include "tests/hud/ScreenTestSupport.h"
+#include "tests/support/StorageDoubles.h"
 
 namespace {
-
-class MemoryStorage final : public IDataStorageManager {
-public:
-    void storeNow() const override {}
-    void saveStringForKey(const std::string& key, const std::string& value) const override {
-        values[key] = value;
-    }
-    std::string getStringForKey(const std::string& key, const std::string& d) const override {
-        auto found = values.find(key);
-        return found == values.end() ? d : found->second;
-    }
-    void saveIntegerForKey(const std::string&, int) const override {}
-    int getIntegerForKey(const std::string&, int d) const override { return d; }
-    void saveBoolForKey(const std::string&, bool) const override {}
-    bool getBoolForKey(const std::string&, bool d) const override { return d; }
-    mutable std::map<std::string, std::string> values;
-};
 
 std::string packagedEnglishTable() {
     std::ifstream in(std::string(SLOTS_SOURCE_DIR) + "/content/data/GameText_en.json");
@@ -80,7 +64,8 @@ TEST(BonusPayoutTextTest, TheFallbackBoxTakesItsTextsFromTheGameTextTable) {
         GameScreen screen;
         GameSettingsManager settings(std::string(SLOTS_SOURCE_DIR) +
                                      "/content/data/GameSettings.json");
-        PlayerProgressManager player(settings, std::make_shared<MemoryStorage>(), true);
+        PlayerProgressManager player(settings, std::make_shared<storage_doubles::MemoryStorage>(),
+                                     true);
         player.setCurrentLevel(1);
         GameOutcomeStorage outcome;
         outcome.setCurrentGameMode(GameMode::BonusGame);
