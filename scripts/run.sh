@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the optimised tree and starts the game on its main
 # menu in a window. Without a display it plays a headless visit of the game instead: the main
-# menu, the first machine, 50 spins, the menu again, with a picture of each step.
+# menu with its daily bonus and wheel, the first machine, 50 spins, the menu again, with a
+# picture of each step.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
