@@ -10,6 +10,7 @@
 #include "game/slot/LevelParser.h"
 #include "tools/slotsim/GridLayoutCheck.h"
 #include "tools/slotsim/LevelFolder.h"
+#include "tools/slotsim/PayTableCheck.h"
 #include "tools/slotsim/RoundLengthCheck.h"
 
 namespace slotsim {
@@ -83,6 +84,7 @@ int runValidate(const std::vector<std::string>& args, std::ostream& out, std::os
         if (loaded) {
             bonusErrors += checkLevelAssets(dir, levels, out);
             bonusErrors += checkGridLayout(dir, levels.getLevelData(0), out);
+            bonusErrors += checkPayTable(dir, out);
             BonusGamesManager bonusGames;
             std::vector<std::string> bonusProblems;
             bonusGames.loadForLevel(levels.getLevelData(0), dir + "/", 0, bonusProblems);
@@ -94,7 +96,7 @@ int runValidate(const std::vector<std::string>& args, std::ostream& out, std::os
         if (loaded && bonusErrors > 0) {
             ++brokenLevels;
             out << path << ": " << bonusErrors << " error" << (bonusErrors == 1 ? "" : "s")
-                << " in its bonus prize, asset or grid layout files, level refused\n";
+                << " in its bonus prize, asset, pay-table or grid layout files, level refused\n";
         } else if (loaded) {
             out << path << ": ok\n";
         } else {
