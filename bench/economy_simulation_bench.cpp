@@ -1,9 +1,11 @@
 // Spins per second of the simulation driver (what slotsim simulate runs) on every packaged
-// machine, on one thread and on all cores, the cost of the driver's own bookkeeping around the
-// spinner, and the peak memory of a long run.
+// machine, on one thread and on all cores, how well it scales against what the cores give
+// independent runs, the cost of the driver's own bookkeeping around the spinner, and the peak
+// memory of a long run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,92 @@ void simulate(benchmark::State& state, const std::string& dir, int threads) {
     state.counters["rtp_percent"] = rtp;
     state.counters["cpu_utilization"] = cpuSeconds / (wallSeconds * threads);
     state.counters["cpu_ns_per_spin"] = cpuSeconds * 1e9 / static_cast<double>(spins);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+double spinsPerSecond(const SimulationResult& result) {
+    return result.seconds > 0.0
+               ? static_cast<double>(result.storage.getSpinsCount()) / result.seconds
+               : 0.0;
+}
+
+// Parallel efficiency, measured so that a shared or boosting machine cannot fake it. Each
+// iteration is one round of three runs on the same machine, one after the other:
+//  - one simulation on one thread (range(0) paid spins);
+//  - `cores` one-thread simulations at once, each in its own thread with its own seed and
+//    nothing shared but the level: what the cores give work that shares nothing, the ceiling
+//    of any program on this machine at this moment;
+//  - one simulation on `cores` threads (cores x range(0) paid spins).
+// parallel_efficiency is all-thread speed over cores x one-thread speed; machine_efficiency is
+// the same ratio for the independent runs (below 1 when one core alone runs faster than all of
+// them together: turbo clocks, host threads sharing a core, other guests); program_efficiency
+// is the all-thread run over the independent runs, what the driver itself loses by sharing
+// chunks, merges and memory. Counters are medians over the rounds; run with
+// --benchmark_filter=Scaling on an otherwise idle machine.
+void scaling(benchmark::State& state, const std::string& dir) {
+    LoadedLevel& loaded = level(dir);
+    if (!loaded.ok || !settings().isLoaded()) {
+        state.SkipWithError("level or settings did not load");
+        return;
+    }
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const long long paidSpins = state.range(0);
+    std::vector<double> one;
+    std::vector<double> independent;
+    std::vector<double> all;
+    std::vector<double> parallel;
+    std::vector<double> machine;
+    std::vector<double> program;
+    std::vector<double> utilization;
+    for (auto _ : state) {
+        const double oneSps = spinsPerSecond(runSimulation(requestFor(loaded, paidSpins, 1)));
+
+        std::vector<double> each(static_cast<std::size_t>(cores), 0.0);
+        std::vector<std::thread> runs;
+        for (int i = 0; i < cores; ++i) {
+            runs.emplace_back([&, i] {
+                SimulationRequest request = requestFor(loaded, paidSpins, 1);
+                request.seed = 7 + static_cast<std::uint32_t>(i);
+                each[static_cast<std::size_t>(i)] = spinsPerSecond(runSimulation(request));
+            });
+        }
+        for (auto& run : runs) {
+            run.join();
+        }
+        double independentSps = 0.0;
+        for (double sps : each) {
+            independentSps += sps;
+        }
+
+        const double cpuBefore = processCpuSeconds();
+        const SimulationResult result = runSimulation(requestFor(loaded, paidSpins * cores, cores));
+        const double cpuSeconds = processCpuSeconds() - cpuBefore;
+        const double allSps = spinsPerSecond(result);
+
+        one.push_back(oneSps);
+        independent.push_back(independentSps);
+        all.push_back(allSps);
+        parallel.push_back(allSps / (cores * oneSps));
+        machine.push_back(independentSps / (cores * oneSps));
+        program.push_back(allSps / independentSps);
+        utilization.push_back(cpuSeconds / (result.seconds * cores));
+    }
+    state.counters["cores"] = cores;
+    state.counters["one_thread_sps"] = median(one);
+    state.counters["independent_sps"] = median(independent);
+    state.counters["all_threads_sps"] = median(all);
+    state.counters["parallel_efficiency"] = median(parallel);
+    state.counters["machine_efficiency"] = median(machine);
+    state.counters["program_efficiency"] = median(program);
+    state.counters["cpu_utilization"] = median(utilization);
 }
 
 // The spinner alone as the driver uses it: chunks seeded like the simulation's, each paid spin
@@ -248,6 +336,14 @@ int registerAll() {
             ("Simulate/" + name + "/threads:" + std::to_string(cores)).c_str(), simulate,
             dir.string(), cores)
             ->Arg(20'000'000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const auto& dir : dirs) {
+        benchmark::RegisterBenchmark(("Scaling/" + dir.filename().string()).c_str(), scaling,
+                                     dir.string())
+            ->Arg(4'000'000)
+            ->Iterations(5)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
