@@ -25,15 +25,28 @@ std::string commas(long long value) {
 }  // namespace
 
 void Logger::appendToReport(const char* format, ...) {
-    std::vector<char> buffer(LINE_BUFFER_SIZE);
+    // Most lines are short: they are formatted on the stack; only a longer one is formatted a
+    // second time, straight into the report, cut to the line buffer.
+    char shortLine[512];
     va_list arguments;
     va_start(arguments, format);
-    const int written = std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    const int written = std::vsnprintf(shortLine, sizeof shortLine, format, arguments);
     va_end(arguments);
     if (written > 0) {
-        m_report.append(buffer.data(),
-                        std::min(static_cast<std::size_t>(written), buffer.size() - 1));
+        const std::size_t length =
+            std::min(static_cast<std::size_t>(written), LINE_BUFFER_SIZE - 1);
+        if (static_cast<std::size_t>(written) < sizeof shortLine) {
+            m_report.append(shortLine, length);
+        } else {
+            const std::size_t start = m_report.size();
+            m_report.resize(start + length + 1);
+            std::vsnprintf(m_report.data() + start, length + 1, format, again);
+            m_report.resize(start + length);
+        }
     }
+    va_end(again);
     m_report += '\n';
 }
 
