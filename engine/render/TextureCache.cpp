@@ -39,7 +39,7 @@ RefPtr<Texture> TextureCache::addImage(const std::string& filename, std::string*
         image = loadImageFile(fullPath, &message);
     }
     if (!image) {
-        if (m_failed.insert(key).second) {
+        if (m_failed.insert(key).second && m_reportsFailures) {
             std::fprintf(stderr, "[render] %s\n", message.c_str());
         }
         if (error) {

@@ -25,12 +25,17 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     std::size_t getTextureCount() const { return m_textures.size(); }
+    // Whether a missing or damaged picture is printed (the caller still gets null and the
+    // error). Tools that read layouts for their structure only turn it off.
+    void setReportsFailures(bool reports) { m_reportsFailures = reports; }
+    bool reportsFailures() const { return m_reportsFailures; }
 
 private:
     std::string keyFor(const std::string& filename) const;
 
     std::unordered_map<std::string, RefPtr<Texture>> m_textures;
     std::unordered_set<std::string> m_failed;  // reported once
+    bool m_reportsFailures = true;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/json/ConfigReader.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/render/TextureCache.h"
 #include "game/slot/LevelData.h"
 #include "game/slot/LevelParser.h"
 #include "tools/slotsim/LevelFolder.h"
@@ -213,8 +214,14 @@ int checkGridLayout(const std::string& levelDir, const LevelData& level, std::os
         out << readError << "\n";
         return 1;
     }
-    // The game's own reader first: format, kinds, values, nesting.
+    // The game's own reader first: format, kinds, values, nesting. The layout's pictures are
+    // not checked here (a level's sources have none: the build draws them), so the renderer
+    // is kept from printing each as missing.
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    const bool reported = textures.reportsFailures();
+    textures.setReportsFailures(false);
     const engine::LayoutFile file = engine::LayoutLoader::loadFromString(*text, path);
+    textures.setReportsFailures(reported);
     int errors = 0;
     if (!file.message.empty()) {
         out << file.message;

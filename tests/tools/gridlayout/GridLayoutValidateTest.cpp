@@ -42,6 +42,17 @@ rapidjson::Value& reelRect(rapidjson::Document& d, int reel) {
     return reelArea(d)["children"][static_cast<rapidjson::SizeType>(reel)];
 }
 
+// The packaged sources hold no pictures (the build draws them): validate reads the layout for its
+// structure and says nothing about them.
+TEST(GridLayoutValidate, APackagedLevelIsReportedWithoutPictureNoise) {
+    ::testing::internal::CaptureStderr();
+    const CommandRun run = validate(LEVEL0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(err.find("[render]"), std::string::npos) << err;
+    EXPECT_EQ(run.out.find("picture"), std::string::npos) << run.out;
+}
+
 struct LayoutCase {
     const char* name;
     Edit edit;
