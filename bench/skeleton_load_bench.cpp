@@ -13,31 +13,16 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "tests/support/SkeletonChain.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 void writeChain(const fs::path& dir, int bones) {
-    std::ofstream json(dir / "chain.json");
-    std::ofstream atlas(dir / "chain.atlas");
-    atlas << "page parts.png\n";
-    json << "{\"bones\":[{\"name\":\"b0\"}";
-    for (int i = 1; i < bones; ++i) {
-        json << ",{\"name\":\"b" << i << "\",\"parent\":\"b" << i - 1 << "\",\"x\":1}";
-    }
-    json << "],\"slots\":[";
-    for (int i = 0; i < bones; ++i) {
-        atlas << "region r" << i << " " << i % 31 << " " << i % 15 << " 1 1\n";
-        json << (i ? "," : "") << "{\"name\":\"s" << i << "\",\"bone\":\"b" << i
-             << "\",\"region\":\"r" << i << "\"}";
-    }
-    json << "],\"animations\":{\"walk\":{\"bones\":{";
-    for (int i = 0; i < bones; ++i) {
-        json << (i ? "," : "") << "\"b" << i
-             << "\":{\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":1,\"angle\":5}]}";
-    }
-    json << "}}}}";
+    const SkeletonChainFiles files = skeletonChain(bones);
+    std::ofstream(dir / "chain.json") << files.json;
+    std::ofstream(dir / "chain.atlas") << files.atlas;
 }
 
 void BM_LoadSkeletonChain(benchmark::State& state) {

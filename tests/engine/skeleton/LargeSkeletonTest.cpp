@@ -14,40 +14,12 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "tests/support/SkeletonChain.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// `bones` bones in one chain, each 1 point right of its parent; one slot per bone on a region of
-// its own; an animation "walk" moving every bone up by 2 at t = 1.
-struct ChainFiles {
-    std::string json;
-    std::string atlas;
-};
-
-ChainFiles chain(int bones) {
-    std::ostringstream json, atlas;
-    atlas << "page parts.png\n";
-    json << "{\"bones\":[{\"name\":\"b0\"}";
-    for (int i = 1; i < bones; ++i) {
-        json << ",{\"name\":\"b" << i << "\",\"parent\":\"b" << i - 1 << "\",\"x\":1}";
-    }
-    json << "],\"slots\":[";
-    for (int i = 0; i < bones; ++i) {
-        atlas << "region r" << i << " " << i % 31 << " " << i % 15 << " 1 1\n";
-        json << (i ? "," : "") << "{\"name\":\"s" << i << "\",\"bone\":\"b" << i
-             << "\",\"region\":\"r" << i << "\"}";
-    }
-    json << "],\"animations\":{\"walk\":{\"bones\":{";
-    for (int i = 0; i < bones; ++i) {
-        json << (i ? "," : "") << "\"b" << i
-             << "\":{\"translate\":[{\"time\":0,\"x\":0,\"y\":0},{\"time\":1,\"x\":0,\"y\":2}]}";
-    }
-    json << "}},\"rest\":{\"duration\":1}}}";
-    return {json.str(), atlas.str()};
-}
 
 class LargeSkeleton : public ::testing::Test {
 protected:
@@ -64,7 +36,7 @@ protected:
         FileUtils::getInstance().removeSearchPath(m_dir.string());
         fs::remove_all(m_dir);
     }
-    std::shared_ptr<const SkeletonData> load(const ChainFiles& files, std::string& error) {
+    std::shared_ptr<const SkeletonData> load(const SkeletonChainFiles& files, std::string& error) {
         std::ofstream(m_dir / "chain.json") << files.json;
         std::ofstream(m_dir / "chain.atlas") << files.atlas;
         return loadSkeletonData("chain.json", "chain.atlas", 1.0f, &error);
@@ -77,7 +49,7 @@ protected:
 TEST_F(LargeSkeleton, ThousandsOfBonesLoadAndPoseAlongTheChain) {
     constexpr int BONES = 6000;
     std::string error;
-    std::shared_ptr<const SkeletonData> data = load(chain(BONES), error);
+    std::shared_ptr<const SkeletonData> data = load(skeletonChain(BONES), error);
     ASSERT_TRUE(data) << error.substr(0, 400);
     ASSERT_EQ(data->bones.size(), static_cast<std::size_t>(BONES));
     EXPECT_EQ(data->slots.size(), static_cast<std::size_t>(BONES));
@@ -123,7 +95,7 @@ TEST_F(LargeSkeleton, NamesAreStillCheckedWhereverTheyAre) {
          "animations.walk.bones.b11.translate[1].time: must not be negative"},
     };
     for (const Case& c : cases) {
-        ChainFiles files = chain(2000);
+        SkeletonChainFiles files = skeletonChain(2000);
         const std::size_t at = files.json.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.name;
         files.json.replace(at, c.from.size(), c.to);
@@ -135,7 +107,7 @@ TEST_F(LargeSkeleton, NamesAreStillCheckedWhereverTheyAre) {
 }
 
 TEST_F(LargeSkeleton, FilesBeyondTheBoundAreRefusedWithTheCount) {
-    ChainFiles files = chain(3);
+    SkeletonChainFiles files = skeletonChain(3);
     std::ostringstream bones;
     bones << "{\"bones\":[{\"name\":\"b0\"}";
     for (unsigned i = 1; i <= MAX_SKELETON_BONES; ++i) {
