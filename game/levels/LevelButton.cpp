@@ -49,6 +49,15 @@ bool LevelButton::init(int levelId, const std::string& picturePath, const std::s
     // pressable rectangle; a damaged download gives way to the packaged picture.
     std::string picture = picturePath;
     if (!loadPicture(levelId, picture, "")) {
+        if (picturePath == LevelConfigHandler::getLevelButtonGraphicsPath(levelId)) {
+            std::string error;
+            if (LevelConfigHandler::discardLevelButtonImage(levelId, &error)) {
+                std::fprintf(stderr, "[levels] level %d: \"%s\" removed; it is downloaded again\n",
+                             levelId, picturePath.c_str());
+            } else {
+                std::fprintf(stderr, "[levels] level %d: %s\n", levelId, error.c_str());
+            }
+        }
         if (fallbackPicturePath.empty() || fallbackPicturePath == picturePath ||
             !loadPicture(levelId, fallbackPicturePath, "packaged ")) {
             return false;

@@ -358,6 +358,10 @@ std::string LevelConfigHandler::getLevelButtonGraphicsPath(int level) {
         engine::FileUtils::getInstance().getWritablePath() + MODULE_FOLDER, level);
 }
 
+bool LevelConfigHandler::discardLevelButtonImage(int level, std::string* error) {
+    return engine::FileUtils::getInstance().removeFile(getLevelButtonGraphicsPath(level), error);
+}
+
 void LevelConfigHandler::downloadLevelButtonImage(int level) {
     LevelConfigHandler* self = getInstance();
     const auto model = getModel(level);

@@ -91,6 +91,9 @@ public:
 
     // Downloads.
     static void downloadLevelButtonImage(int level);
+    // A stored button picture that cannot be shown is removed, so the next download round
+    // fetches it again (its stamp alone would keep it); false, with why, when it could not be.
+    static bool discardLevelButtonImage(int level, std::string* error = nullptr);
     static void downloadLevelBundle(int level);
     static void updateLevelBundleForLevel(int level);
     static void downloadLevelsGraphics();

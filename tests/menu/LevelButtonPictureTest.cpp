@@ -1,5 +1,6 @@
 // A downloaded level button picture that cannot be decoded gives way to the level's packaged
-// picture, with a message naming the damaged file; the level stays in the row.
+// picture, with a message naming the damaged file; the level stays in the row, and the damaged
+// file is removed so that it is downloaded again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +67,11 @@ TEST_F(LevelButtonPictureTest, ADamagedDownloadedPictureGivesWayToThePackagedOne
                   std::string::npos)
             << messages;
         EXPECT_NE(messages.find("showing the packaged button picture \"" + packagedPicture(1)),
+                  std::string::npos)
+            << messages;
+        // The damaged file is removed, so the next download round fetches it again.
+        EXPECT_FALSE(screens::fs::exists(downloaded));
+        EXPECT_NE(messages.find("\"" + downloaded + "\" removed; it is downloaded again"),
                   std::string::npos)
             << messages;
         // The other levels are not touched.
