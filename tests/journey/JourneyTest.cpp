@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <ctime>
 #include <random>
 #include <regex>
@@ -23,7 +22,6 @@
 
 #include <rapidjson/document.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
@@ -46,6 +44,7 @@
 #include "game/modules/screens/WheelSpinLayer.h"
 #include "game/outcome/GameOutcomeStorage.h"
 #include "tests/journey/JourneyHarness.h"
+#include "tests/support/CommandOutput.h"
 
 namespace {
 
@@ -509,10 +508,7 @@ std::vector<rapidjson::Document> businessEvents(const fs::path& database, std::s
     return events;
 }
 
-struct StepRun {
-    int status = -1;
-    std::string out;
-};
+using StepRun = CommandOutput;
 
 StepRun runStep(const std::string& name, const fs::path& folder) {
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
@@ -522,19 +518,7 @@ StepRun runStep(const std::string& name, const fs::path& folder) {
                           (folder / "writable").string() + "/' SLOTS_AUDIO=silent '" +
                           fs::read_symlink("/proc/self/exe").string() +
                           "' --gtest_filter=JourneyLaunch." + name + " 2>&1";
-    StepRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), read);
-    }
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return runShellCommand(command);
 }
 
 class JourneyTest : public ::testing::Test {

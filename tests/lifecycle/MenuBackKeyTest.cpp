@@ -14,6 +14,7 @@
 #include "game/popup/GameMenuPopup.h"
 #include "game/popup/PayTable.h"
 #include "game/popup/PopUpQue.h"
+#include "tests/scene/TestGameStart.h"
 #include "tests/support/NodeQueries.h"
 
 namespace {
@@ -21,9 +22,7 @@ namespace {
 TEST(MenuBackKeyTest, TheBackKeyOnTheMainMenuEndsTheGameAfterTheExitPlacement) {
     SlotsOptions options;
     options.headless = true;
-    ContentRoots roots;
-    roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";
-    roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
+    const ContentRoots roots = testContentRoots();
     std::ostringstream out;
     std::ostringstream err;
     auto app = std::make_unique<SlotsApplication>(options, roots, out, err);
@@ -63,9 +62,7 @@ TEST(InLevelMenuTest, TheMenuButtonOpensTheGameMenuAndItsPayTable) {
     SlotsOptions options;
     options.headless = true;
     options.levelGiven = true;
-    ContentRoots roots;
-    roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";
-    roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
+    const ContentRoots roots = testContentRoots();
     std::ostringstream out;
     std::ostringstream err;
     auto app = std::make_unique<SlotsApplication>(options, roots, out, err);

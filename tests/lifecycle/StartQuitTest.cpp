@@ -17,6 +17,7 @@
 #include "game/hud/HudLayer.h"
 #include "game/levels/LevelButton.h"
 #include "game/popup/PopUpQue.h"
+#include "tests/scene/TestGameStart.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ long long playOnce(long long& startCredits, std::string& failure) {
     SlotsOptions options;
     options.headless = true;
     options.seed = 7;
-    ContentRoots roots;
-    roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";
-    roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
+    const ContentRoots roots = testContentRoots();
     std::ostringstream out;
     std::ostringstream err;
     auto app = std::make_unique<SlotsApplication>(options, roots, out, err);

@@ -92,15 +92,8 @@ inline bool tapBlanketCorner(SceneHarness& game, LevelUpAnimation& celebration) 
 // The game started again over the state the last run stored (the player is kept).
 struct RestartedGame {
     RestartedGame() {
-        options.headless = true;
-        options.level = "level0";
-        options.levelIndex = 0;
-        options.levelGiven = true;
-        options.seed = 1;
-        ContentRoots roots;
-        roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";
-        roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
-        app = std::make_unique<SlotsApplication>(options, roots, out, err);
+        options = headlessLevelOptions("level0", 1);
+        app = std::make_unique<SlotsApplication>(options, testContentRoots(), out, err);
         std::string error;
         started = app->start(error);
         if (!started) {

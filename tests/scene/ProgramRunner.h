@@ -1,16 +1,15 @@
 #pragma once
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <sys/wait.h>
+#include "tests/support/CommandOutput.h"
 
 // Runs the `slots` program the way a player or a script does, with its writable folder given,
 // and reads what it printed.
@@ -42,18 +41,10 @@ inline ProgramRun runSlots(const std::string& writable, const std::vector<std::s
     }
     command += " 2>";
     command += shellQuote(errFile.string());
+    CommandOutput output = runShellCommand(command);
     ProgramRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), read);
-    }
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = output.status;
+    run.out = std::move(output.out);
     std::ifstream errStream(errFile);
     std::stringstream text;
     text << errStream.rdbuf();

@@ -24,6 +24,7 @@
 #include "game/slot/GameModeManager.h"
 #include "game/slot/RandomNumberGenerator.h"
 #include "game/slot/Spinner.h"
+#include "tests/scene/TestGameStart.h"
 
 // Every test program of the in-level scene keeps the player's state in a folder of its own,
 // set before anything opens the process-wide store.
@@ -51,15 +52,8 @@ public:
 
     explicit SceneHarness(const std::string& level = "level0", std::uint32_t seed = 1) {
         forgetPlayer();
-        options.headless = true;
-        options.level = level;
-        options.levelIndex = std::stoi(level.substr(5));
-        options.levelGiven = true;
-        options.seed = seed;
-        ContentRoots roots;
-        roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";
-        roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
-        app = std::make_unique<SlotsApplication>(options, roots, out, err);
+        options = headlessLevelOptions(level, seed);
+        app = std::make_unique<SlotsApplication>(options, testContentRoots(), out, err);
         std::string error;
         started = app->start(error);
         EXPECT_TRUE(started) << error << err.str();

@@ -31,6 +31,7 @@
 #include "game/app/SlotsApplication.h"
 #include "game/app/ViewManager.h"
 #include "game/popup/PopUpQue.h"
+#include "tests/scene/TestGameStart.h"
 
 // The test program's writable folder, fresh for each process, set before anything opens the
 // process-wide store.
@@ -71,10 +72,7 @@ public:
         options.headless = true;
         options.seed = 7;
         options.settingsFile = (folder / "Settings.plist").string();
-        ContentRoots roots;
-        roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";
-        roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
-        app = std::make_unique<SlotsApplication>(options, roots, out, err);
+        app = std::make_unique<SlotsApplication>(options, testContentRoots(), out, err);
         std::string error;
         started = app->start(error);
         EXPECT_TRUE(started) << error << err.str();

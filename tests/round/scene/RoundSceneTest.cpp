@@ -24,15 +24,8 @@ namespace {
 // drawing, as one uninterrupted process would.
 struct Visit {
     Visit(const std::string& level, std::optional<std::uint32_t> seed, unsigned paidSpins) {
-        options.headless = true;
-        options.level = level;
-        options.levelIndex = std::stoi(level.substr(5));
-        options.levelGiven = true;
-        options.seed = seed;
-        ContentRoots roots;
-        roots.packaged = std::string(SLOTS_SOURCE_DIR) + "/content/";
-        roots.generated = std::string(SLOTS_CONTENT_DIR) + "/";
-        app = std::make_unique<SlotsApplication>(options, roots, out, err);
+        options = headlessLevelOptions(level, seed);
+        app = std::make_unique<SlotsApplication>(options, testContentRoots(), out, err);
         std::string error;
         started = app->start(error);
         EXPECT_TRUE(started) << error << err.str();
