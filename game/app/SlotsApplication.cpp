@@ -320,6 +320,8 @@ void SlotsApplication::addObservers() {
     events.addCustomEventListener(
         events::OPEN_MAIN_MENU_SCENE,
         [this](engine::EventCustom&) {
+            // Said for window scripts: the level ignores the back key while a spin is shown.
+            m_err << "slots: leaving the level for the main menu" << std::endl;
             m_moduleHandlers->beforeMainMenuScene();
             std::string error;
             if (!startsOnMenu() || !showMainMenu(error)) {

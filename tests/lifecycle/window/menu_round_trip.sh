@@ -12,6 +12,9 @@ writable=$2
 prefix=$3
 log="$prefix.log"
 : >"$log"
+# Seeded, so that the one spin is a plain one: a spin starting free spins would print its line
+# only when its whole round has been played.
+seed=7
 
 wait_for() {  # wait_for FILE PATTERN COUNT TENTHS_OF_A_SECOND
     for _ in $(seq 1 "$4"); do
@@ -38,8 +41,8 @@ start() {  # start VISIT
     # the program is ended by a signal; that is not the game's, so leaks are not checked here
     # (the in-process start and quit test checks the game's own). Memory errors still fail.
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        SLOTS_WRITABLE_PATH="$writable" SLOTS_AUDIO=silent "$program" >"$prefix$1.out" \
-        2>"$prefix$1.err" &
+        SLOTS_WRITABLE_PATH="$writable" SLOTS_AUDIO=silent "$program" --seed "$seed" \
+        >"$prefix$1.out" 2>"$prefix$1.err" &
     pid=$!
     if ! wait_for "$prefix$1.err" "main menu ready" 1 300; then
         echo "visit $1: no menu came up" >>"$log"
@@ -89,10 +92,14 @@ if start 1; then
             if wait_for "${prefix}1.err" "back in the foreground" 1 100; then
                 echo "visit 1: back in the foreground" >>"$log"
             fi
-            # Let the reels stop and the win be shown before leaving.
+            # The level takes the back key only once the reels have stopped and the win has
+            # been shown (slow on a loaded machine): pressed again until it is taken.
             sleep 6
-            xdotool windowfocus --sync "$window" 2>/dev/null
-            xdotool key --clearmodifiers Escape
+            for _ in $(seq 1 12); do
+                xdotool windowfocus --sync "$window" 2>/dev/null
+                xdotool key --clearmodifiers Escape
+                wait_for "${prefix}1.err" "leaving the level for the main menu" 1 50 && break
+            done
             if wait_for "${prefix}1.err" "main menu ready" 2 300; then
                 echo "visit 1: back on the menu" >>"$log"
             fi
