@@ -22,7 +22,12 @@ std::filesystem::path temporaryPathBeside(const std::filesystem::path& file) {
     const unsigned long long suffix = (static_cast<unsigned long long>(device()) << 32) ^ device();
     char text[32];
     std::snprintf(text, sizeof text, "%016llx", suffix);
-    return file.parent_path() / ("." + file.filename().string() + ".tmp-" + text);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `"literal" + std::string&&`.
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".tmp-";
+    name += text;
+    return file.parent_path() / name;
 }
 
 bool writeAll(int descriptor, const std::string& contents) {

@@ -19,7 +19,13 @@ std::string rectText(int x, int y, int w, int h) {
 }
 
 std::string sizeText(int w, int h) {
-    return "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `"literal" + std::string&&`.
+    std::string text = "{";
+    text += std::to_string(w);
+    text += ',';
+    text += std::to_string(h);
+    text += '}';
+    return text;
 }
 
 }  // namespace

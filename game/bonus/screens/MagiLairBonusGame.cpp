@@ -71,8 +71,10 @@ void MagiLairCardNode::setBonusValue(int value) {
         }
         return;
     }
-    engine::RefPtr<engine::TextBMFont> label =
-        engine::TextBMFont::create("x" + std::to_string(value), VALUE_FONT);
+    // Appended: GCC 12 warns falsely (-Wrestrict) on `"literal" + std::string&&`.
+    std::string text = "x";
+    text += std::to_string(value);
+    engine::RefPtr<engine::TextBMFont> label = engine::TextBMFont::create(text, VALUE_FONT);
     if (label) {
         label->setName("value");
         label->setPosition(face.width / 2 - 2.5f, face.height / 2 - 5.0f);

@@ -103,9 +103,12 @@ bool MiniShopCellUI::init() {
         m_buyButton, PRICE_PADDING);
     engine::Node* sale = findWidget<engine::Node>(m_background, "sale_bg", LAYOUT_FILE);
     module_screens::setVisible(sale, m_item.freePercent != 0.0f);
-    module_screens::setTextFittedInto(
-        findWidget<engine::Text>(sale, "sale_label", LAYOUT_FILE),
-        "-" + TextUtils::formatWithCommas(m_item.freePercent, 0) + "%", sale, LABEL_PADDING);
+    // Appended: GCC 12 warns falsely (-Wrestrict) on `"literal" + std::string&&`.
+    std::string percent = "-";
+    percent += TextUtils::formatWithCommas(m_item.freePercent, 0);
+    percent += '%';
+    module_screens::setTextFittedInto(findWidget<engine::Text>(sale, "sale_label", LAYOUT_FILE),
+                                      percent, sale, LABEL_PADDING);
     wireBuyButton(m_buyButton, m_item, m_buy);
     return true;
 }
