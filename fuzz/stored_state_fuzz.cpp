@@ -1,6 +1,7 @@
 // Any bytes as the key/value store's file: loading must never crash, and the player state read
 // from it must stay within its bounds through a few spins' worth of changes.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,11 +28,23 @@ GameSettingsManager& settings() {
     return manager;
 }
 
+std::filesystem::path folderPath() {
+    return std::filesystem::temp_directory_path() /
+           ("stored-state-fuzz-" + std::to_string(::getpid()));
+}
+
+// Removed when the process ends, so replays and fuzzing runs leave no folder behind; the path
+// is worked out again there, not read from a static that may already be gone.
+void removeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folderPath(), ignored);
+}
+
 const std::filesystem::path& folder() {
     static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("stored-state-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::path p = folderPath();
         std::filesystem::create_directories(p);
+        std::atexit(removeFolder);
         return p;
     }();
     return path;

@@ -26,10 +26,15 @@ inline std::string readText(const std::filesystem::path& file) {
 
 // "<temporary folder>/<prefix>-<process id>-<test name>": the running test's own folder, so
 // tests of one program and parallel programs never share one. Neither made nor emptied here.
+// A parameterised test's name ("Name/3") has its slash replaced, so the folder is one level
+// deep and removing it leaves nothing behind.
 inline std::filesystem::path folderForTest(const std::string& prefix) {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+        c = c == '/' ? '-' : c;
+    }
     return std::filesystem::temp_directory_path() /
-           (prefix + "-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           (prefix + "-" + std::to_string(::getpid()) + "-" + name);
 }
 
 }  // namespace test_files

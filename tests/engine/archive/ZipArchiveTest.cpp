@@ -8,6 +8,7 @@
 
 #include "engine/archive/ZipArchive.h"
 #include "engine/archive/ZipExtractor.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/ZipWriter.h"
 
 namespace engine {
@@ -59,9 +60,7 @@ protected:
         if (std::system("command -v zip >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "zip not installed";
         }
-        m_root = fs::temp_directory_path() /
-                 ("zip-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = test_files::folderForTest("zip");
         fs::remove_all(m_root);
         fs::create_directories(m_root / "work");
         m_work = m_root / "work";

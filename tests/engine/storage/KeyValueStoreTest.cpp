@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
 namespace engine {
 namespace {
 
@@ -16,9 +18,7 @@ namespace fs = std::filesystem;
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("kvstore-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder = test_files::folderForTest("kvstore");
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         m_path = (m_folder / KeyValueStore::FILE_NAME).string();

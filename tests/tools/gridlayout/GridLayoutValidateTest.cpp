@@ -13,6 +13,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <unistd.h>
 
+#include "tests/support/TestFiles.h"
 #include "tools/slotsim/Help.h"
 
 namespace {
@@ -63,9 +64,7 @@ struct LayoutCase {
 class LevelFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("grid-layout-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = test_files::folderForTest("grid-layout");
         fs::create_directories(m_dir);
         for (const char* file : {"LevelConfig.json", "LevelAssetsConfig.json"}) {
             fs::copy_file(LEVEL0 / file, m_dir / file);
