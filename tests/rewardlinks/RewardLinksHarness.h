@@ -26,20 +26,6 @@ struct SpinLog {
 };
 
 template <class T>
-T* popupOfType() {
-    engine::Node* layer = ViewManager::getPopupLayer();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    for (const auto& child : layer->getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child.get())) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-template <class T>
 bool popupShown() {
     return popupOfType<T>() != nullptr;
 }

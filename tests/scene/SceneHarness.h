@@ -15,6 +15,7 @@
 #include "game/app/ContentLocator.h"
 #include "game/app/GameLoop.h"
 #include "game/app/SlotsApplication.h"
+#include "game/app/ViewManager.h"
 #include "game/economy/PlayerProgressManager.h"
 #include "game/flow/GameScene.h"
 #include "game/hud/HudLayer.h"
@@ -43,6 +44,21 @@ public:
 private:
     std::string m_dir;
 };
+
+// The first popup of type T on the game's popup layer; null when none shows.
+template <class T>
+T* popupOfType() {
+    engine::Node* layer = ViewManager::getPopupLayer();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    for (const auto& child : layer->getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child.get())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 // The real in-level scene of a packaged level, headless, stepped by hand at 1/60 s, with the
 // player's touches sent to the HUD through the director's touch entry.

@@ -70,16 +70,7 @@ struct Visit {
     }
     template <typename T>
     T* popup() {
-        engine::Node* layer = ViewManager::getPopupLayer();
-        if (layer == nullptr) {
-            return nullptr;
-        }
-        for (const auto& child : layer->getChildren()) {
-            if (auto* found = dynamic_cast<T*>(child.get())) {
-                return found;
-            }
-        }
-        return nullptr;
+        return popupOfType<T>();
     }
     void tap(engine::Node* node) {
         ASSERT_NE(node, nullptr);
