@@ -91,15 +91,7 @@ public:
         }
         std::size_t draw() const {
             if (m_wordLimits != nullptr) {
-                BufferedMersenneTwister::result_type first;
-                BufferedMersenneTwister::result_type second;
-                m_generator->nextTwo(first, second);
-                const std::uint64_t words = (std::uint64_t{second} << 32) | first;
-                std::size_t index = m_wordGuide[words >> m_wordShift];
-                while (words > m_wordLimits[index]) {
-                    ++index;
-                }
-                return index;  // the last entry's limit holds every pair
+                return drawByWords();
             }
             const double r = RandomNumberGenerator::getRandomNumber(*m_generator, 0.0, m_total);
             if (!(m_bucketScale > 0.0)) {
